@@ -1,0 +1,209 @@
+#include "qlntest.h"
+
+#include <zlib.h>
+
+#include <vector>
+
+namespace qlntest {
+
+TempDir::TempDir(const wchar_t* prefix) {
+    wchar_t temp[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH) lstrcpyW(temp, L"C:\\windows\\temp\\");
+    static LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t name[MAX_PATH];
+        wsprintfW(name, L"%s%s-%lu-%ld", temp, prefix, GetCurrentProcessId(),
+                  InterlockedIncrement(&counter));
+        if (CreateDirectoryW(name, nullptr)) {
+            m_path = name;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    if (!m_path.empty()) RemoveTree(m_path);
+}
+
+bool RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = path + L"\\" + name;
+            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // A link is removed itself, never followed.
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTree(full);
+            else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(full.c_str());
+            else
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+bool ReadFileBytes(const std::wstring& path, std::string* bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes->clear();
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes->append(buffer, got);
+    CloseHandle(file);
+    return true;
+}
+
+bool RunProcess(const std::wstring& commandLine, DWORD timeoutMs, DWORD* exitCode) {
+    std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back(0);
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    bool finished = WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (!finished) TerminateProcess(pi.hProcess, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    if (exitCode) *exitCode = code;
+    return finished;
+}
+
+bool ImportRegFile(const std::wstring& path) {
+    DWORD code = 1;
+    return RunProcess(L"regedit.exe /s \"" + path + L"\"", 30000, &code) && code == 0;
+}
+
+void PumpMessages(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        ULONGLONG now = GetTickCount64();
+        if (now >= end) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)(end - now), QS_ALLINPUT);
+    }
+}
+
+namespace {
+
+void AppendBE32(std::string* out, uint32_t v) {
+    out->push_back((char)(v >> 24));
+    out->push_back((char)(v >> 16));
+    out->push_back((char)(v >> 8));
+    out->push_back((char)v);
+}
+
+void AppendChunk(std::string* out, const char* type, const std::string& data) {
+    AppendBE32(out, (uint32_t)data.size());
+    std::string body(type, 4);
+    body += data;
+    out->append(body);
+    AppendBE32(out, (uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
+}
+
+std::wstring ScreenshotFolder() {
+    wchar_t dir[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"QLN_SCREENSHOT_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return L".";
+    std::wstring folder = dir;
+    // The run passes a Linux path; under Wine drive Z: is the Linux root.
+    if (!folder.empty() && folder[0] == L'/') {
+        for (auto& c : folder)
+            if (c == L'/') c = L'\\';
+        folder = L"Z:" + folder;
+    }
+    return folder;
+}
+
+}  // namespace
+
+bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride) {
+    if (width <= 0 || height <= 0) return false;
+    std::string raw;
+    raw.reserve((size_t)height * (width * 3 + 1));
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = (const unsigned char*)bgra + (size_t)y * stride;
+        raw.push_back(0);  // filter: none
+        for (int x = 0; x < width; ++x) {
+            raw.push_back((char)row[x * 4 + 2]);
+            raw.push_back((char)row[x * 4 + 1]);
+            raw.push_back((char)row[x * 4 + 0]);
+        }
+    }
+    uLongf packedSize = compressBound((uLong)raw.size());
+    std::string packed(packedSize, '\0');
+    if (compress2((Bytef*)&packed[0], &packedSize, (const Bytef*)raw.data(), (uLong)raw.size(), 6) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    AppendBE32(&header, (uint32_t)width);
+    AppendBE32(&header, (uint32_t)height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    AppendChunk(&png, "IHDR", header);
+    AppendChunk(&png, "IDAT", packed);
+    AppendChunk(&png, "IEND", std::string());
+    return WriteFileBytes(path, png);
+}
+
+std::wstring SaveScreenshot(HWND window, const std::wstring& name) {
+    RECT rc;
+    if (window) {
+        if (!GetWindowRect(window, &rc)) return std::wstring();
+    } else {
+        rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0) return std::wstring();
+
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    bool ok = false;
+    if (bitmap && memory) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY) != FALSE;
+        GdiFlush();
+        SelectObject(memory, old);
+    }
+    std::wstring path = ScreenshotFolder() + L"\\" + name + L".png";
+    if (ok) ok = WritePng(path, bits, width, height, width * 4);
+    if (memory) DeleteDC(memory);
+    if (bitmap) DeleteObject(bitmap);
+    ReleaseDC(nullptr, screen);
+    return ok ? path : std::wstring();
+}
+
+}  // namespace qlntest

@@ -1,0 +1,60 @@
+// Helpers shared by the test programs: scratch folders, child processes, registry
+// fixtures, message pumping and screenshots of what a GUI test shows.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+namespace qlntest {
+
+// A fresh folder under %TEMP%, removed with everything in it on destruction.
+class TempDir {
+public:
+    explicit TempDir(const wchar_t* prefix = L"qlntest");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
+
+private:
+    std::wstring m_path;
+};
+
+// Removes a folder tree (files first, read-only and hidden ones too). True when it is gone.
+bool RemoveTree(const std::wstring& path);
+
+// Writes bytes to a file, replacing it; creates no folders.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// Reads a whole file; false when it cannot be opened.
+bool ReadFileBytes(const std::wstring& path, std::string* bytes);
+
+// Starts a command line and waits for it; false when it could not start or timed out.
+bool RunProcess(const std::wstring& commandLine, DWORD timeoutMs, DWORD* exitCode);
+
+// Loads a .reg file into the registry of the prefix (regedit /s).
+bool ImportRegFile(const std::wstring& path);
+
+// Dispatches messages of this thread for the given time.
+void PumpMessages(DWORD milliseconds);
+// Dispatches messages until the predicate holds or the time is up; returns the predicate.
+template <class Pred>
+bool PumpUntil(Pred pred, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!pred()) {
+        if (GetTickCount64() >= end) return false;
+        PumpMessages(10);
+    }
+    return true;
+}
+
+// Saves what the screen shows of a window (or the whole screen for nullptr) as
+// <name>.png in the run's screenshot folder (QLN_SCREENSHOT_DIR, else the current folder).
+// Returns the file's path, empty on failure.
+std::wstring SaveScreenshot(HWND window, const std::wstring& name);
+
+// Encodes 32-bit top-down BGRA pixels as an RGB PNG file.
+bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride);
+
+}  // namespace qlntest

@@ -1,0 +1,353 @@
+#include "XMLProps.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+
+namespace {
+
+const CLSID kDomDocumentClass = {0x2933BF91, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+const int kStackGrowth = 10;
+
+// A BSTR for the length of one call.
+class TempBstr {
+public:
+    explicit TempBstr(const wchar_t* text) : m_bstr(text ? SysAllocString(text) : nullptr) {}
+    ~TempBstr() { SysFreeString(m_bstr); }
+    TempBstr(const TempBstr&) = delete;
+    TempBstr& operator=(const TempBstr&) = delete;
+    operator BSTR() const { return m_bstr; }
+    bool Valid() const { return m_bstr != nullptr; }
+
+private:
+    BSTR m_bstr;
+};
+
+VARIANT PathVariant(BSTR path) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = path;  // borrowed: never cleared
+    return v;
+}
+
+wchar_t* CopyOf(const wchar_t* text) { return text ? _wcsdup(text) : nullptr; }
+
+}  // namespace
+
+CXMLProps::CXMLProps() {
+    if (!CreateDomDocument()) {
+        // The calling thread may not have entered COM yet.
+        CoInitialize(nullptr);
+        CreateDomDocument();
+    }
+    m_stack = static_cast<IXMLDOMNode**>(calloc(kStackGrowth, sizeof(IXMLDOMNode*)));
+    if (m_stack) m_capacity = kStackGrowth;
+}
+
+CXMLProps::~CXMLProps() {
+    ClearStack();
+    free(m_stack);
+    free(m_path);
+    if (m_document) m_document->Release();
+}
+
+bool CXMLProps::CreateDomDocument() {
+    IXMLDOMDocument* document = nullptr;
+    if (FAILED(CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IXMLDOMDocument),
+                                reinterpret_cast<void**>(&document))) ||
+        !document)
+        return false;
+    document->put_async(VARIANT_FALSE);
+    document->put_resolveExternals(VARIANT_FALSE);
+    // Older parsers default to their own pattern language; callers write XPath.
+    IXMLDOMDocument2* document2 = nullptr;
+    if (SUCCEEDED(document->QueryInterface(__uuidof(IXMLDOMDocument2), reinterpret_cast<void**>(&document2)))) {
+        TempBstr property(L"SelectionLanguage");
+        TempBstr language(L"XPath");
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = language;
+        document2->setProperty(property, value);
+        document2->Release();
+    }
+    if (m_document) m_document->Release();
+    m_document = document;
+    return true;
+}
+
+void CXMLProps::ClearStack() {
+    while (m_depth > 0) Pop();
+}
+
+void CXMLProps::KeepPath(const wchar_t* path) {
+    free(m_path);
+    m_path = CopyOf(path);
+}
+
+IXMLDOMElement* CXMLProps::CurrentElement() const {
+    IXMLDOMNode* node = Current();
+    IXMLDOMElement* element = nullptr;
+    if (node && FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), reinterpret_cast<void**>(&element))))
+        element = nullptr;
+    return element;
+}
+
+int CXMLProps::Load(const wchar_t* path, const wchar_t* rootName) {
+    if (!m_document || !path || !rootName) return 0;
+    TempBstr bstrPath(path);
+    TempBstr root(rootName);
+    if (!bstrPath.Valid() || !root.Valid()) return 0;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(m_document->load(PathVariant(bstrPath), &loaded)) || loaded != VARIANT_TRUE) return 0;
+    IXMLDOMNode* node = nullptr;
+    // "Not found" is S_FALSE with a null node.
+    if (m_document->selectSingleNode(root, &node) != S_OK || !node) return 0;
+    if (!Push(node)) return 0;
+    KeepPath(path);
+    return 1;
+}
+
+int CXMLProps::CreateDocument(const wchar_t* path, const wchar_t* rootName) {
+    if (!rootName) return 0;
+    // A document that failed to load keeps its error state; start from a fresh one.
+    ClearStack();
+    if (!CreateDomDocument()) return 0;
+    TempBstr target(L"xml");
+    TempBstr data(L"version=\"1.0\" encoding=\"UTF-8\"");
+    TempBstr root(rootName);
+    if (!target.Valid() || !data.Valid() || !root.Valid()) return 0;
+
+    IXMLDOMProcessingInstruction* declaration = nullptr;
+    if (FAILED(m_document->createProcessingInstruction(target, data, &declaration)) || !declaration) return 0;
+    IXMLDOMNode* appended = nullptr;
+    HRESULT hr = m_document->appendChild(declaration, &appended);
+    declaration->Release();
+    if (appended) appended->Release();
+    if (FAILED(hr)) return 0;
+
+    IXMLDOMElement* element = nullptr;
+    if (FAILED(m_document->createElement(root, &element)) || !element) return 0;
+    IXMLDOMNode* rootNode = nullptr;
+    hr = m_document->appendChild(element, &rootNode);
+    element->Release();
+    if (FAILED(hr) || !rootNode) return 0;
+    if (!Push(rootNode)) return 0;
+    KeepPath(path);
+    return 1;
+}
+
+int CXMLProps::SelectChild(const wchar_t* nameOrXPath, int create) {
+    IXMLDOMNode* current = Current();
+    if (!current || !nameOrXPath) return 0;
+    TempBstr query(nameOrXPath);
+    if (!query.Valid()) return 0;
+    IXMLDOMNode* node = nullptr;
+    if (current->selectSingleNode(query, &node) == S_OK && node) return Push(node);
+    if (node) node->Release();
+    return create ? CreateChild(nameOrXPath, nullptr) : 0;
+}
+
+int CXMLProps::CreateChild(const wchar_t* name, const wchar_t* text) {
+    IXMLDOMNode* current = Current();
+    if (!m_document || !current || !name) return 0;
+    TempBstr bstrName(name);
+    if (!bstrName.Valid()) return 0;
+    IXMLDOMElement* element = nullptr;
+    if (FAILED(m_document->createElement(bstrName, &element)) || !element) return 0;
+    IXMLDOMNode* child = nullptr;
+    HRESULT hr = current->appendChild(element, &child);
+    element->Release();
+    if (FAILED(hr) || !child) return 0;
+    if (!Push(child)) return 0;
+    if (text) {
+        TempBstr bstrText(text);
+        if (bstrText.Valid()) Current()->put_text(bstrText);
+    }
+    return 1;
+}
+
+int CXMLProps::Push(IXMLDOMNode* node) {
+    if (!node) return 0;
+    if (m_capacity < m_depth + 1) {
+        // On failure the old block stays valid and the node is given back.
+        void* grown = realloc(m_stack, sizeof(IXMLDOMNode*) * (m_capacity + kStackGrowth));
+        if (!grown) {
+            node->Release();
+            return 0;
+        }
+        m_stack = static_cast<IXMLDOMNode**>(grown);
+        m_capacity += kStackGrowth;
+    }
+    m_stack[m_depth++] = node;
+    return 1;
+}
+
+void CXMLProps::Pop() {
+    if (m_depth <= 0) return;
+    IXMLDOMNode* node = m_stack[--m_depth];
+    m_stack[m_depth] = nullptr;
+    node->Release();
+}
+
+int CXMLProps::NextSibling() {
+    IXMLDOMNode* current = Current();
+    if (!current) return 0;
+    IXMLDOMNode* sibling = nullptr;
+    if (current->get_nextSibling(&sibling) != S_OK || !sibling) return 0;
+    Pop();
+    return Push(sibling);
+}
+
+int CXMLProps::RemoveCurrent() {
+    IXMLDOMNode* node = Current();
+    if (!node) return 0;
+    node->AddRef();
+    Pop();
+    IXMLDOMNode* parent = Current();
+    int removed = 0;
+    if (parent) {
+        IXMLDOMNode* old = nullptr;
+        removed = SUCCEEDED(parent->removeChild(node, &old)) ? 1 : 0;
+        if (old) old->Release();
+    }
+    node->Release();
+    return removed;
+}
+
+int CXMLProps::GetAttribute(const wchar_t* name, VARIANT* value) {
+    if (!value) return 0;
+    VariantInit(value);
+    IXMLDOMElement* element = CurrentElement();
+    if (!element || !name) {
+        if (element) element->Release();
+        return 0;
+    }
+    TempBstr bstrName(name);
+    HRESULT hr = bstrName.Valid() ? element->getAttribute(bstrName, value) : E_OUTOFMEMORY;
+    element->Release();
+    if (hr != S_OK || value->vt == VT_NULL || value->vt == VT_EMPTY) {
+        VariantClear(value);
+        return 0;
+    }
+    return 1;
+}
+
+int CXMLProps::GetIntAttr(const wchar_t* name, int defaultValue) {
+    VARIANT value;
+    if (!GetAttribute(name, &value)) return defaultValue;
+    int result = defaultValue;
+    if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_INT))) result = value.intVal;
+    VariantClear(&value);
+    return result;
+}
+
+unsigned int CXMLProps::GetUIntAttr(const wchar_t* name, unsigned int defaultValue) {
+    VARIANT value;
+    if (!GetAttribute(name, &value)) return defaultValue;
+    unsigned int result = defaultValue;
+    if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_UINT))) result = value.uintVal;
+    VariantClear(&value);
+    return result;
+}
+
+wchar_t* CXMLProps::GetStringAttr(const wchar_t* name, const wchar_t* defaultValue) {
+    VARIANT value;
+    if (!GetAttribute(name, &value)) return CopyOf(defaultValue);
+    wchar_t* result = nullptr;
+    if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR)))
+        result = CopyOf(value.bstrVal ? value.bstrVal : L"");
+    else
+        result = CopyOf(defaultValue);
+    VariantClear(&value);
+    return result;
+}
+
+wchar_t* CXMLProps::GetText() {
+    IXMLDOMNode* current = Current();
+    if (!current) return nullptr;
+    BSTR text = nullptr;
+    if (FAILED(current->get_text(&text))) return nullptr;
+    wchar_t* result = CopyOf(text ? text : L"");
+    SysFreeString(text);
+    return result;
+}
+
+int CXMLProps::SetAttribute(const wchar_t* name, const VARIANT& value) {
+    IXMLDOMElement* element = CurrentElement();
+    if (!element) return 0;
+    TempBstr bstrName(name);
+    HRESULT hr = bstrName.Valid() ? element->setAttribute(bstrName, value) : E_INVALIDARG;
+    element->Release();
+    return SUCCEEDED(hr) ? 1 : 0;
+}
+
+int CXMLProps::SetStringAttr(const wchar_t* name, const wchar_t* text) {
+    TempBstr bstrText(text ? text : L"");
+    if (!bstrText.Valid()) return 0;
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = bstrText;
+    return SetAttribute(name, value);
+}
+
+int CXMLProps::SetIntAttr(const wchar_t* name, int value, int defaultValue, int omitDefault) {
+    if (omitDefault && value == defaultValue) {
+        IXMLDOMElement* element = CurrentElement();
+        if (element) {
+            TempBstr bstrName(name);
+            if (bstrName.Valid()) element->removeAttribute(bstrName);
+            element->Release();
+        }
+        return 1;
+    }
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return SetAttribute(name, v);
+}
+
+int CXMLProps::SetText(const wchar_t* childName, const wchar_t* text) {
+    if (childName && !SelectChild(childName, 0) && !CreateChild(childName, nullptr)) return 0;
+    IXMLDOMNode* current = Current();
+    int done = 0;
+    if (current) {
+        TempBstr bstrText(text ? text : L"");
+        done = bstrText.Valid() && SUCCEEDED(current->put_text(bstrText)) ? 1 : 0;
+    }
+    if (childName) Pop();
+    return done;
+}
+
+int CXMLProps::Save(const wchar_t* path) {
+    if (!m_document) return 0;
+    const wchar_t* target = path ? path : m_path;
+    if (!target || !*target) return 0;
+
+    // A hidden file cannot be replaced by a plain create; the kept file is unhidden
+    // whatever path is written, as the programs have always done.
+    if (m_path) SetFileAttributesW(m_path, FILE_ATTRIBUTE_ARCHIVE);
+
+    // Write beside the file and replace it only once the whole document is written,
+    // so a failed write never costs the old settings.
+    std::wstring temporary = std::wstring(target) + L".new";
+    DeleteFileW(temporary.c_str());
+    TempBstr bstrTemporary(temporary.c_str());
+    bool written = false;
+    if (bstrTemporary.Valid())
+        written = SUCCEEDED(m_document->save(PathVariant(bstrTemporary))) &&
+                  GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (written) {
+        SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
+        written = MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    }
+    if (!written) DeleteFileW(temporary.c_str());
+
+    SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+    return written ? 1 : 0;
+}

@@ -1,0 +1,91 @@
+#include "VmDIBTestSupport.h"
+
+#include <FreeImage.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vmdibtest {
+
+std::ostream& operator<<(std::ostream& out, const Bgra& pixel) {
+    return out << "(b " << int(pixel.b) << ", g " << int(pixel.g) << ", r " << int(pixel.r)
+               << ", a " << int(pixel.a) << ")";
+}
+
+bool Near(const Bgra& actual, const Bgra& expected, int tolerance) {
+    return std::abs(actual.b - expected.b) <= tolerance &&
+           std::abs(actual.g - expected.g) <= tolerance &&
+           std::abs(actual.r - expected.r) <= tolerance &&
+           std::abs(actual.a - expected.a) <= tolerance;
+}
+
+void MakeImage(CVmDIB& image, int width, int height,
+               const std::function<Bgra(int x, int y)>& pixelAt) {
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
+    for (int y = 0; y < height; ++y) {
+        // FreeImage scan lines are bottom-up.
+        BYTE* line = FreeImage_GetScanLine(bitmap, height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const Bgra pixel = pixelAt(x, y);
+            memcpy(line + x * 4, &pixel, 4);
+        }
+    }
+    image.FromBitmap(bitmap);
+    FreeImage_Unload(bitmap);
+}
+
+Bgra PixelOf(const CVmDIB& image, int x, int y) {
+    Bgra pixel;
+    memcpy(&pixel, image.GetBits() + (size_t(image.GetHeight() - 1 - y) * image.GetWidth() + x) * 4,
+           4);
+    return pixel;
+}
+
+HRSRC FindImageResource(const wchar_t* name) {
+    return FindResourceW(GetModuleHandleW(nullptr), name, L"XUILIB");
+}
+
+std::string ResourceBytes(const wchar_t* name) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindImageResource(name);
+    HGLOBAL handle = resource ? LoadResource(module, resource) : nullptr;
+    const char* data = handle ? static_cast<const char*>(LockResource(handle)) : nullptr;
+    return data ? std::string(data, SizeofResource(module, resource)) : std::string();
+}
+
+Canvas::Canvas(int width, int height, Bgra fill) : m_width(width), m_height(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bits = static_cast<BYTE*>(bits);
+    m_dc = CreateCompatibleDC(nullptr);
+    if (m_bitmap && m_dc) {
+        m_previous = SelectObject(m_dc, m_bitmap);
+        for (int i = 0; i < width * height; ++i)
+            memcpy(m_bits + i * 4, &fill, 4);
+    }
+}
+
+Canvas::~Canvas() {
+    if (m_previous)
+        SelectObject(m_dc, m_previous);
+    if (m_dc)
+        DeleteDC(m_dc);
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+}
+
+Bgra Canvas::At(int x, int y) const {
+    GdiFlush();
+    Bgra pixel;
+    memcpy(&pixel, m_bits + (size_t(y) * m_width + x) * 4, 4);
+    return pixel;
+}
+
+}  // namespace vmdibtest

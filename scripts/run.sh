@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Sets the machine up (when needed), builds, and starts one of the programs under Wine.
+#   scripts/run.sh [PROGRAM [ARGS...]]     PROGRAM: qlnHost, qlnupd, qlnthemer, qlnclear
+# With a display (DISPLAY set) the program runs there until it is closed. Without one it
+# runs on a private Xvfb for QLN_RUN_SECONDS (default 10) and leaves a screenshot.
+#   QLN_BUILD_DIR   build folder (default: build)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${QLN_BUILD_DIR:-$here/build}
+
+bash "$here/scripts/build.sh" "$build"
+
+find_program() {
+  find "$build" -name "$1.exe" -not -path '*/tests/*' -not -path '*/wine/*' | head -n 1
+}
+program=${1:-}
+if [ -z "$program" ]; then
+  for candidate in qlnHost qlnclear qlnupd qlnthemer; do
+    if [ -n "$(find_program "$candidate")" ]; then program=$candidate; break; fi
+  done
+fi
+[ -n "$program" ] || { echo "run: no program has been built" >&2; exit 1; }
+shift || true
+exe=$(find_program "$program")
+[ -n "$exe" ] || { echo "run: $program was not built" >&2; exit 1; }
+
+source "$here/scripts/wine-env.sh"
+root=$build/run-wine
+private_display=1
+if [ -n "${DISPLAY:-}" ]; then
+  export QLN_DISPLAY=$DISPLAY
+  private_display=0
+fi
+qln_wine_session "$root"
+
+# A program may need its surroundings in the prefix first (e.g. registered components).
+if [ -f "$here/scripts/run-prepare/$program.sh" ]; then
+  source "$here/scripts/run-prepare/$program.sh"
+fi
+
+echo "run: $exe on display $DISPLAY"
+if [ $private_display = 0 ]; then
+  wine "$exe" "$@"
+  exit $?
+fi
+
+trap 'qln_wine_stop "$root"' EXIT
+wine "$exe" "$@" &
+pid=$!
+seconds=${QLN_RUN_SECONDS:-10}
+sleep $(( seconds < 4 ? seconds : 4 ))
+shot=$root/screenshots/$program.png
+mkdir -p "$root/screenshots"
+import -display "$DISPLAY" -window root "$shot" && echo "run: screenshot of the screen: $shot"
+for _ in $(seq $(( seconds > 4 ? seconds - 4 : 0 ))); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 1
+done
+if kill -0 $pid 2>/dev/null; then
+  echo "run: ending $program after ${seconds}s (no display to use it on)"
+  wineserver -k >/dev/null 2>&1 || true
+fi
+wait $pid 2>/dev/null || true

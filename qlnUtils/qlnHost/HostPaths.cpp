@@ -1,0 +1,44 @@
+#include "HostPaths.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+namespace qlnhost {
+
+std::wstring ModuleFolder(HMODULE module) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    std::wstring folder(path, length);
+    const size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+}
+
+bool IsPortableInstall(const std::wstring& programFolder) {
+    const std::wstring marker = programFolder + L"portable";
+    return marker.size() < MAX_PATH && PathFileExistsW(marker.c_str());
+}
+
+std::wstring ProfileFolder(bool portable, const std::wstring& programFolder) {
+    std::wstring folder;
+    if (portable) {
+        folder = programFolder + L"profile\\";
+    } else {
+        wchar_t appData[MAX_PATH];
+        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return std::wstring();
+        folder = appData;
+        if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+        folder += L"Velmor\\Quillon\\";
+    }
+    return folder.size() < MAX_PATH ? folder : std::wstring();
+}
+
+bool CreateFolderTree(const std::wstring& folder) {
+    std::wstring path = folder;
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    if (path.empty()) return false;
+    const int result = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+    return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+}
+
+}  // namespace qlnhost

@@ -1,0 +1,358 @@
+#include <stdlib.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BandInterfaces.h"
+#include "BandState.h"
+#include "FakePersistBand.h"
+#include "ToolbarStore.h"
+#include "XMLProps.h"
+#include "qlntest.h"
+
+using namespace qlnhost;
+
+namespace {
+
+class StoreTest : public testing::Test {
+protected:
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override { CoUninitialize(); }
+
+    std::string Contents() const {
+        std::string bytes;
+        qlntest::ReadFileBytes(path, &bytes);
+        return bytes;
+    }
+    void WriteStore(const std::string& xml) const {
+        ASSERT_TRUE(qlntest::WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + xml));
+    }
+    static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+    qlntest::TempDir dir{L"hoststore"};
+    std::wstring path = dir.File(kStoreFileName);
+    // No old settings unless a test imports them.
+    ToolbarStore store{path, HKEY_CURRENT_USER, L"Software\\QlnTests\\NoLegacySettings"};
+};
+
+ToolbarSettings DistinctSettings() {
+    ToolbarSettings s;
+    s.id = 7;
+    s.rect = {-1200, 40, -300, 72};
+    s.viewMode = 1;
+    s.dockState = 4;
+    s.autoHide = 1;
+    s.taskbarMode = 0;
+    s.alwaysOnTop = 0;
+    s.forceToEdge = 1;
+    s.showOnClick = 1;
+    s.hotSpot = 3;
+    s.hotSpotMarginNear = 11;
+    s.hotSpotMarginFar = 12;
+    const int timing[6] = {101, 102, kHideStyleBlend, kHideStyleSlide, 105, 106};
+    std::copy(timing, timing + 6, s.timing);
+    s.themeType = 1;
+    s.onFullScreen = 1;
+    s.locked = 1;
+    s.fullRow = 1;
+    s.alpha = 200;
+    s.showHotkey = 0x0241;
+    wcscpy(s.monitorDevice, L"\\\\.\\DISPLAY2");
+    s.skin = L"Glass Blue";
+    return s;
+}
+
+void ExpectSameSettings(const ToolbarSettings& a, const ToolbarSettings& b) {
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.rect.left, b.rect.left);
+    EXPECT_EQ(a.rect.top, b.rect.top);
+    EXPECT_EQ(a.rect.right, b.rect.right);
+    EXPECT_EQ(a.rect.bottom, b.rect.bottom);
+    EXPECT_EQ(a.viewMode, b.viewMode);
+    EXPECT_EQ(a.dockState, b.dockState);
+    EXPECT_EQ(a.autoHide, b.autoHide);
+    EXPECT_EQ(a.taskbarMode, b.taskbarMode);
+    EXPECT_EQ(a.alwaysOnTop, b.alwaysOnTop);
+    EXPECT_EQ(a.forceToEdge, b.forceToEdge);
+    EXPECT_EQ(a.showOnClick, b.showOnClick);
+    EXPECT_EQ(a.hotSpot, b.hotSpot);
+    EXPECT_EQ(a.hotSpotMarginNear, b.hotSpotMarginNear);
+    EXPECT_EQ(a.hotSpotMarginFar, b.hotSpotMarginFar);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(a.timing[i], b.timing[i]) << i;
+    EXPECT_EQ(a.themeType, b.themeType);
+    EXPECT_EQ(a.onFullScreen, b.onFullScreen);
+    EXPECT_EQ(a.locked, b.locked);
+    EXPECT_EQ(a.fullRow, b.fullRow);
+    EXPECT_EQ(a.alpha, b.alpha);
+    EXPECT_EQ(a.showHotkey, b.showHotkey);
+    EXPECT_STREQ(a.monitorDevice, b.monitorDevice);
+    EXPECT_EQ(a.skin, b.skin);
+}
+
+TEST_F(StoreTest, EveryAttributeRoundTripsAndIsAlwaysWritten) {
+    FakePersistBand band;
+    band.SetText(L"state one");
+    const ToolbarSettings written = DistinctSettings();
+    ASSERT_TRUE(store.WriteToolbar(written, &band));
+
+    ToolbarRecord record;
+    ASSERT_TRUE(store.ReadToolbar(7, &record));
+    ExpectSameSettings(written, record.settings);
+    EXPECT_EQ(band.bandClass, record.bandClass);
+    EXPECT_EQ(L"state one", record.bandData);
+    EXPECT_EQ(1u, store.ToolbarIds().size());
+
+    // Zero values are written too, never left out for being default.
+    ToolbarSettings zeros;
+    memset(&zeros.rect, 0, sizeof(zeros.rect));
+    zeros.id = 8;
+    zeros.viewMode = zeros.dockState = zeros.taskbarMode = zeros.alwaysOnTop = zeros.themeType = 0;
+    for (int& t : zeros.timing) t = 0;
+    zeros.alpha = 0;
+    ASSERT_TRUE(store.WriteToolbar(zeros, &band));
+    auto doc = store.Open();
+    ASSERT_TRUE(doc && doc->SelectChild(L"toolbars/toolbar[@id=\"8\"]", 0));
+    const wchar_t* names[] = {L"left", L"right", L"top", L"bottom", L"viewMode", L"dockState", L"autohide",
+                              L"taskbarmode", L"AlwaysOnTop", L"ForceToEdge", L"showOnClick", L"hotSpot",
+                              L"hotSpotMarginNear", L"hotSpotMarginFar", L"hideDelay", L"showDelay", L"hideStyle",
+                              L"showStyle", L"showTime", L"hideTime", L"themeType", L"onFullScreen", L"locked",
+                              L"fullRow", L"alpha", L"showHotkey", L"monitorDevice", L"skin"};
+    for (const wchar_t* name : names) {
+        VARIANT value;
+        VariantInit(&value);
+        EXPECT_TRUE(doc->GetAttribute(name, &value)) << Narrow(name);
+        VariantClear(&value);
+    }
+}
+
+TEST_F(StoreTest, ReaderRulesForHandEditedRecords) {
+    const std::string guid = "<guid>{11111111-2222-3333-0102-030405060708}</guid>";
+    WriteStore("<qlnhost nextID=\"9\"><toolbars>"
+               "<toolbar id=\"1\" themeType=\"3\" alpha=\"511\" monitorDevice=\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\">" +
+               guid + "<data/></toolbar>"
+               "<toolbar id=\"2\" left=\"x\">" + guid + "<data>abc</data></toolbar>"
+               "<toolbar id=\"3\"><data>no guid</data></toolbar>"
+               "<toolbar id=\"4\">" + guid + "</toolbar>"
+               "<toolbar id=\"5\"><guid>not-a-guid</guid><data/></toolbar>"
+               "<toolbar id=\"0\">" + guid + "<data/></toolbar>"
+               "</toolbars></qlnhost>");
+    EXPECT_EQ(9, store.ReadNextId());
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), store.ToolbarIds());
+
+    ToolbarRecord one;
+    ASSERT_TRUE(store.ReadToolbar(1, &one));
+    EXPECT_EQ(1u, one.settings.themeType);  // 3 loads as the taskbar look
+    EXPECT_EQ(255, one.settings.alpha);     // a byte: higher bits dropped
+    EXPECT_STREQ(L"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", one.settings.monitorDevice);  // 31 characters
+    EXPECT_EQ(L"", one.bandData);
+
+    ToolbarRecord two;
+    ASSERT_TRUE(store.ReadToolbar(2, &two));
+    EXPECT_EQ(0, two.settings.rect.left);  // non-numeric and missing values read as 0
+    EXPECT_EQ(0u, two.settings.alwaysOnTop);
+    EXPECT_EQ(0, two.settings.alpha);
+    EXPECT_EQ(0, two.settings.timing[0]);
+    EXPECT_EQ(L"abc", two.bandData);
+
+    ToolbarRecord failed;
+    for (int id : {3, 4, 5, 6}) EXPECT_FALSE(store.ReadToolbar(id, &failed)) << id;
+}
+
+TEST_F(StoreTest, BandStateIsWrittenOnlyWhenSavedAndNeeded) {
+    ToolbarSettings settings = DistinctSettings();
+    FakePersistBand band;
+    band.dirty = false;  // a new record is written even when the band reports no change
+    band.SetText(L"first");
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    ToolbarRecord record;
+    ASSERT_TRUE(store.ReadToolbar(settings.id, &record));
+    EXPECT_EQ(L"first", record.bandData);
+
+    band.SetText(L"second");  // not dirty: the stored state stays
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    ASSERT_TRUE(store.ReadToolbar(settings.id, &record));
+    EXPECT_EQ(L"first", record.bandData);
+
+    band.dirty = true;
+    for (HRESULT* failure : {&band.saveResult, &band.classResult}) {
+        *failure = E_FAIL;  // nothing half-written when either call fails
+        band.bandClass.Data1 = 0x99999999;
+        ASSERT_TRUE(store.WriteToolbar(settings, &band));
+        ASSERT_TRUE(store.ReadToolbar(settings.id, &record));
+        EXPECT_EQ(L"first", record.bandData);
+        EXPECT_EQ(0x11111111u, record.bandClass.Data1);
+        *failure = S_OK;
+        band.bandClass.Data1 = 0x11111111;
+    }
+
+    // The band's bytes are taken as written: no terminator, an odd length, or text
+    // after the terminator.
+    struct Case { std::string bytes; std::wstring text; } cases[] = {
+        {std::string("a\0b\0c\0", 6), L"abc"},
+        {std::string("x\0y", 3), L"x"},
+        {std::string("o\0\0\0j\0", 6), L"o"},
+        {std::string(), L""},
+    };
+    for (const Case& c : cases) {
+        band.bytesToWrite = c.bytes;
+        ASSERT_TRUE(store.WriteToolbar(settings, &band));
+        ASSERT_TRUE(store.ReadToolbar(settings.id, &record));
+        EXPECT_EQ(c.text, record.bandData);
+    }
+}
+
+TEST_F(StoreTest, BandReceivesExactly520Bytes) {
+    struct Case { std::wstring text; std::wstring expected; } cases[] = {
+        {L"", L""},
+        {L"state", L"state"},
+        {std::wstring(259, L'x'), std::wstring(259, L'x')},
+        {std::wstring(400, L'y'), std::wstring(259, L'y')},  // cut so the terminator fits
+    };
+    for (const Case& c : cases) {
+        IStream* stream = MakeBandStateStream(c.text);
+        ASSERT_NE(nullptr, stream);
+        FakePersistBand band;
+        band.Load(stream);
+        stream->Release();
+        ASSERT_EQ(kBandStateBytes, band.loadedBytes.size());
+        const wchar_t* loaded = reinterpret_cast<const wchar_t*>(band.loadedBytes.data());
+        EXPECT_EQ(c.expected, std::wstring(loaded));
+        EXPECT_EQ(std::string(kBandStateBytes - c.expected.size() * 2, '\0'),
+                  band.loadedBytes.substr(c.expected.size() * 2));
+    }
+}
+
+TEST_F(StoreTest, OneSideRecordPerSideAndMonitor) {
+    ToolbarSettings settings = DistinctSettings();
+    FakePersistBand band;
+    // Names with quotes and backslashes must not change which record is found.
+    const wchar_t* monitors[] = {L"\\\\.\\DISPLAY1", L"\\\\.\\DISPLAY\"2'", L""};
+    for (int round = 0; round < 2; ++round) {
+        for (const wchar_t* monitor : monitors) {
+            for (UINT side : {1u, 2u}) {
+                wcscpy(settings.monitorDevice, monitor);
+                settings.dockState = side;
+                settings.rect = {static_cast<LONG>(side), round, static_cast<LONG>(side) + 100, round + 30};
+                ASSERT_TRUE(store.WriteToolbar(settings, &band));
+            }
+        }
+    }
+    auto doc = store.Open();
+    ASSERT_TRUE(doc && doc->SelectChild(L"toolbars/toolbar[@id=\"7\"]", 0));
+    EXPECT_TRUE(doc->SelectChild(L"side[6]", 0));
+    if (doc->Depth() == 3) doc->Pop();
+    EXPECT_FALSE(doc->SelectChild(L"side[7]", 0));
+
+    for (const wchar_t* monitor : monitors) {
+        RECT rect = {-5, -5, -5, -5};
+        ASSERT_TRUE(store.ReadSide(7, 2, monitor, &rect));
+        EXPECT_EQ(2, rect.left);
+        EXPECT_EQ(1, rect.top);  // the later round won
+        EXPECT_EQ(102, rect.right);
+    }
+    RECT proposal = {1, 2, 3, 4};
+    EXPECT_FALSE(store.ReadSide(7, 3, monitors[0], &proposal));
+    EXPECT_EQ(1, proposal.left);
+    EXPECT_FALSE(store.ReadSide(99, 1, monitors[0], &proposal));
+}
+
+TEST_F(StoreTest, RemovedToolbarIsGoneAndOthersStay) {
+    FakePersistBand band;
+    ToolbarSettings settings = DistinctSettings();
+    for (int id : {3, 4, 5}) {
+        settings.id = id;
+        ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    }
+    EXPECT_TRUE(store.RemoveToolbar(4));
+    EXPECT_FALSE(store.RemoveToolbar(4));
+    EXPECT_EQ((std::vector<int>{3, 5}), store.ToolbarIds());
+    EXPECT_TRUE(store.SaveNextId(12));
+    EXPECT_EQ(12, store.ReadNextId());
+}
+
+TEST_F(StoreTest, DamagedStoreIsLeftUntouched) {
+    const std::string damaged = "<qlnhost nextID=\"4\"><toolbars><toolbar id=\"1\"";
+    ASSERT_TRUE(qlntest::WriteFileBytes(path, damaged));
+    ToolbarStore withLegacy(path);  // even with old settings around, nothing is migrated
+    EXPECT_EQ(nullptr, withLegacy.Open());
+    EXPECT_EQ(1, store.ReadNextId());
+    EXPECT_TRUE(store.ToolbarIds().empty());
+    FakePersistBand band;
+    EXPECT_FALSE(store.WriteToolbar(DistinctSettings(), &band));
+    EXPECT_FALSE(store.SaveNextId(10));
+    EXPECT_FALSE(store.RemoveToolbar(1));
+    EXPECT_EQ(damaged, Contents());
+    EXPECT_EQ(0, band.saveCalls);
+}
+
+class MigrationTest : public StoreTest {
+protected:
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kLegacySettingsKey);
+        StoreTest::TearDown();
+    }
+};
+
+TEST_F(MigrationTest, OldRegistrySettingsFillAMissingStoreOnce) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kLegacySettingsKey);
+    // monitorDevice and tbdata are stored without terminator; key "0" and "abc" are no ids.
+    const std::string reg =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost]\r\n\"nextID\"=dword:00000006\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\3]\r\n"
+        "\"left\"=dword:fffffc18\r\n\"right\"=dword:00000064\r\n\"top\"=dword:00000000\r\n\"bottom\"=dword:0000001e\r\n"
+        "\"dockState\"=dword:00000002\r\n\"themeType\"=dword:00000003\r\n\"alpha\"=dword:000000c8\r\n"
+        "\"hideStyle\"=dword:00080000\r\n\"showHotkey\"=dword:00000241\r\n\"fullRow\"=dword:00000001\r\n"
+        "\"monitorDevice\"=hex(1):5c,00,5c,00,2e,00,5c,00,44,00,31,00\r\n"
+        "\"tbdata\"=hex:62,00,61,00,6e,00,64,00\r\n"
+        "\"GUID\"=hex:00,7d,44,f1,82,69,af,43,a0,09,67,05,1a,ca,4e,3b\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\5]\r\n\"autohide\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\0]\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\abc]\r\n\r\n";
+    const std::wstring regFile = dir.File(L"legacy.reg");
+    std::string utf16 = "\xFF\xFE";  // regedit reads hex(1) data as UTF-16 only from a UTF-16 file
+    for (char c : reg) utf16 += std::string{c, '\0'};
+    ASSERT_TRUE(qlntest::WriteFileBytes(regFile, utf16));
+    ASSERT_TRUE(qlntest::ImportRegFile(regFile));
+
+    ToolbarStore legacy(path);
+    EXPECT_EQ(6, legacy.ReadNextId());
+    EXPECT_EQ((std::vector<int>{3, 5}), legacy.ToolbarIds());
+
+    ToolbarRecord three;
+    ASSERT_TRUE(legacy.ReadToolbar(3, &three));
+    EXPECT_EQ(-1000, three.settings.rect.left);
+    EXPECT_EQ(100, three.settings.rect.right);
+    EXPECT_EQ(30, three.settings.rect.bottom);
+    EXPECT_EQ(2u, three.settings.dockState);
+    EXPECT_EQ(1u, three.settings.themeType);
+    EXPECT_EQ(200, three.settings.alpha);
+    EXPECT_EQ(kHideStyleBlend, three.settings.timing[2]);
+    EXPECT_EQ(0x241, three.settings.showHotkey);
+    EXPECT_EQ(1u, three.settings.fullRow);
+    EXPECT_EQ(0u, three.settings.alwaysOnTop);  // absent values read as 0
+    EXPECT_STREQ(L"\\\\.\\D1", three.settings.monitorDevice);
+    EXPECT_EQ(kDefaultBandClass, three.bandClass);
+    EXPECT_EQ(L"band", three.bandData);
+
+    // Only the values the registry had are written.
+    auto doc = legacy.Open();
+    ASSERT_TRUE(doc && doc->SelectChild(L"toolbars/toolbar[@id=\"5\"]", 0));
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_TRUE(doc->GetAttribute(L"autohide", &value));
+    VariantClear(&value);
+    EXPECT_FALSE(doc->GetAttribute(L"ForceToEdge", &value));
+    EXPECT_FALSE(doc->GetAttribute(L"left", &value));
+    EXPECT_TRUE(doc->SelectChild(L"data", 0));
+    doc.reset();
+    ToolbarRecord five;
+    EXPECT_FALSE(legacy.ReadToolbar(5, &five));  // no "GUID" value: no band to restore
+
+    // Once the file exists the registry is not read again.
+    ASSERT_TRUE(legacy.SaveNextId(40));
+    EXPECT_EQ(40, legacy.ReadNextId());
+}
+
+}  // namespace

@@ -41,6 +41,13 @@ Bgra PixelOf(const CVmDIB& image, int x, int y) {
     return pixel;
 }
 
+bool SameImage(const CVmDIB& a, const CVmDIB& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.IsEmpty() != b.IsEmpty())
+        return false;
+    return a.IsEmpty() ||
+           memcmp(a.GetBits(), b.GetBits(), size_t(a.GetWidth()) * a.GetHeight() * 4) == 0;
+}
+
 HRSRC FindImageResource(const wchar_t* name) {
     return FindResourceW(GetModuleHandleW(nullptr), name, L"XUILIB");
 }

@@ -29,6 +29,8 @@ void MakeImage(CVmDIB& image, int width, int height,
                const std::function<Bgra(int x, int y)>& pixelAt);
 // A pixel of the image in top-down coordinates.
 Bgra PixelOf(const CVmDIB& image, int x, int y);
+// Same size and the same pixels (two empty images are the same).
+bool SameImage(const CVmDIB& a, const CVmDIB& b);
 
 // The bytes of an "XUILIB" resource of this executable; empty when missing.
 std::string ResourceBytes(const wchar_t* name);

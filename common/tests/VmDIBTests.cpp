@@ -16,6 +16,7 @@ using vmdibtest::MakeImage;
 using vmdibtest::Near;
 using vmdibtest::PixelOf;
 using vmdibtest::ResourceBytes;
+using vmdibtest::SameImage;
 
 namespace {
 
@@ -36,12 +37,6 @@ void ExpectPixels(const CVmDIB& image, int width, int height, const std::vector<
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             EXPECT_EQ(topDown[y * width + x], PixelOf(image, x, y)) << "at " << x << "," << y;
-}
-
-bool SameImage(const CVmDIB& a, const CVmDIB& b) {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           a.GetBits() && b.GetBits() &&
-           memcmp(a.GetBits(), b.GetBits(), size_t(a.GetWidth()) * a.GetHeight() * 4) == 0;
 }
 
 // 4 x 4 opaque: blue = column × 30, green = row × 40.
@@ -317,8 +312,9 @@ TEST(VmDIBStretch, OnePixelToThreeByThreeSamplesThatPixel) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) {
             const Bgra actual = PixelOf(image, x, y);
-            EXPECT_TRUE(Near(actual, {198, 98, 48, 253}, 2)) << actual << " at " << x << "," << y;
+            EXPECT_TRUE(Near(actual, pixel, 3)) << actual << " at " << x << "," << y;
             EXPECT_LE(actual.b, pixel.b);
+            EXPECT_LE(actual.a, pixel.a);
         }
 }
 

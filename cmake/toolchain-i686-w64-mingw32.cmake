@@ -1,13 +1,4 @@
 # Cross build for i686 Windows with MinGW-w64.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(QLN_TRIPLE i686-w64-mingw32)
-# The posix thread model: GoogleTest needs std::mutex, which the win32 model lacks.
-set(CMAKE_C_COMPILER ${QLN_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QLN_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${QLN_TRIPLE}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${QLN_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

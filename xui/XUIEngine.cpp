@@ -1,0 +1,180 @@
+#include "XUIEngine.h"
+
+#include <cstdlib>
+
+#include "XUIArray.h"
+#include "XUIBox.h"
+#include "XUIDialog.h"
+#include "XUIElement.h"
+#include "XUIText.h"
+#include "XUIXml.h"
+
+namespace {
+
+using ElementMaker = CXUIElement* (*)(CXUIElement* parent, CXUIEngine* engine);
+
+template <class T>
+CXUIElement* Make(CXUIElement* parent, CXUIEngine* engine) {
+    return new (std::nothrow) T(parent, engine);
+}
+template <int Orientation>
+CXUIElement* MakeBox(CXUIElement* parent, CXUIEngine* engine) {
+    return new (std::nothrow) CXUIBox(parent, engine, Orientation);
+}
+CXUIElement* MakeDialog(CXUIElement* parent, CXUIEngine* engine) {
+    return new (std::nothrow) CXUIDialog(nullptr, engine, parent);
+}
+
+struct FactoryEntry {
+    const wchar_t* tag;
+    ElementMaker make;  // null until the element's class is part of the library
+};
+
+// The tags in the order they are matched. An element class joins the library by
+// putting its maker beside its tag here.
+const FactoryEntry kFactory[] = {
+    {L"window", nullptr},
+    {L"dialog", MakeDialog},
+    {L"textbox", nullptr},
+    {L"box", MakeBox<CXUIBox::kOrientFromAttribute>},
+    {L"button", nullptr},
+    {L"groupbox", nullptr},
+    {L"label", nullptr},
+    {L"checkbox", nullptr},
+    {L"radio", nullptr},
+    {L"combobox", nullptr},
+    {L"menupopup", nullptr},
+    {L"menuitem", nullptr},
+    {L"radiogroup", nullptr},
+    {L"spin", nullptr},
+    {L"tabbox", nullptr},
+    {L"tabpanel", nullptr},
+    {L"vbox", MakeBox<CXUIBox::kOrientVertical>},
+    {L"hbox", MakeBox<CXUIBox::kOrientHorizontal>},
+    {L"spacer", Make<CXUISpacer>},
+    {L"menubar", nullptr},
+    {L"listitem", nullptr},
+    {L"menuseparator", nullptr},
+    {L"tabswitcher", nullptr},
+    {L"tab", nullptr},
+    {L"color", nullptr},
+    {L"slider", nullptr},
+    {L"hotkey", nullptr},
+    {L"picture", nullptr},
+    {L"listbox", nullptr},
+    {L"line", nullptr},
+    {L"url", nullptr},
+    {L"list", nullptr},
+    {L"selectfile", nullptr},
+    {L"ext", nullptr},
+    {L"listcol", nullptr},
+    {L"checkslist", nullptr},
+    {L"checkitem", nullptr},
+    {L"freedraw", nullptr},
+    {L"disabler", nullptr},
+    {L"sendcmd", nullptr},
+    {L"progress", nullptr},
+    {L"openhelp", nullptr},
+    {L"datepicker", nullptr},
+    {L"selectfolder", nullptr},
+    {L"toolbar", nullptr},
+    {L"toolbarbutton", nullptr},
+    {L"rtf", nullptr},
+    {L"statusbar", nullptr},
+    {L"sbpart", nullptr},
+    {L"vsplitter", nullptr},
+    {L"hsplitter", nullptr},
+};
+static_assert(sizeof(kFactory) / sizeof(kFactory[0]) == 51, "one entry per tag of the description format");
+
+}  // namespace
+
+CXUIEngine::CXUIEngine(HINSTANCE module) : m_module(module) {}
+
+CXUIEngine::~CXUIEngine() { ClearStrings(); }
+
+CXUIElement* CXUIEngine::CreateElement(const wchar_t* tag, CXUIElement* parent) {
+    if (!tag) return nullptr;
+    for (const FactoryEntry& entry : kFactory) {
+        if (xui::EqualsNoCase(tag, entry.tag)) return entry.make ? entry.make(parent, this) : nullptr;
+    }
+    return nullptr;
+}
+
+void CXUIEngine::DrawImage(HDC, int, int, int, int, const wchar_t*) {}
+
+void CXUIEngine::DrawImageForward(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName) {
+    DrawImage(dc, x, y, cx, cy, imageName);
+}
+
+void CXUIEngine::DrawImageEx(HDC, int, int, int, int, const wchar_t*, int, int, BOOL) {}
+
+void CXUIEngine::OpenHelp(HWND, const wchar_t*, UINT) {}
+
+int CXUIEngine::IsInViewer() { return 0; }
+
+void CXUIEngine::ClearStrings() {
+    for (int i = 0; i < m_stringCount; ++i) {
+        std::free(m_strings[i].id);
+        std::free(m_strings[i].attr);
+        std::free(m_strings[i].loc);
+    }
+    std::free(m_strings);
+    m_strings = nullptr;
+    m_stringCount = 0;
+}
+
+bool CXUIEngine::AppendString(const wchar_t* id, const wchar_t* attr, const wchar_t* loc) {
+    StringTableEntry entry = {xui::MallocCopy(id), xui::MallocCopy(attr), xui::MallocCopy(loc)};
+    const bool copied = (!id || entry.id) && (!attr || entry.attr) && (!loc || entry.loc);
+    if (!copied || !xui::GrowByOne(&m_strings, m_stringCount)) {
+        std::free(entry.id);
+        std::free(entry.attr);
+        std::free(entry.loc);
+        return false;
+    }
+    m_strings[m_stringCount++] = entry;
+    return true;
+}
+
+int CXUIEngine::LoadStrings(const wchar_t* path) {
+    xui::ComPtr<IXMLDOMDocument2> document;
+    if (FAILED(xui::CreateDomDocument(&document)) || !xui::LoadDocumentFile(document.Get(), path)) return 0;
+    xui::ComPtr<IXMLDOMNode> root = xui::SelectNode(document.Get(), L"strings");
+    xui::ComPtr<IXMLDOMNode> node = xui::SelectNode(root.Get(), L"string");
+    int added = 0;
+    while (node) {
+        // Records are read by position, not by name, but only elements with an id are
+        // records: comments, text and id-less elements would be entries nobody can find.
+        DOMNodeType type = NODE_INVALID;
+        node->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
+            xui::OwnedText id = xui::AttributeText(node.Get(), L"id");
+            if (id) {
+                xui::OwnedText attr = xui::AttributeText(node.Get(), L"attr");
+                xui::OwnedText loc = xui::AttributeText(node.Get(), L"loc");
+                if (AppendString(id.get(), attr.get(), loc.get())) ++added;
+            }
+        }
+        xui::ComPtr<IXMLDOMNode> next;
+        if (node->get_nextSibling(next.GetAddressOf()) != S_OK) break;
+        node = next;
+    }
+    return added;
+}
+
+const wchar_t* CXUIEngine::FindString(const wchar_t* id, const wchar_t* attr) const {
+    if (!id) return nullptr;
+    for (int i = 0; i < m_stringCount; ++i) {
+        const StringTableEntry& entry = m_strings[i];
+        if (!xui::EqualsNoCase(entry.id, id)) continue;
+        if (!xui::EqualsNoCase(entry.attr, attr)) continue;
+        return entry.loc;
+    }
+    return nullptr;
+}
+
+const wchar_t* CXUIEngine::GetString(const wchar_t* id, const wchar_t* attr, const wchar_t* defaultText) const {
+    const wchar_t* found = FindString(id, attr);
+    return found ? found : defaultText;
+}

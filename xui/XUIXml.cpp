@@ -1,0 +1,188 @@
+#include "XUIXml.h"
+
+#include <oleauto.h>
+
+#include <cwchar>
+#include <new>
+
+namespace xui {
+namespace {
+
+// The free-threaded DOM document class of msxml.
+const CLSID kFreeThreadedDomDocument = {0x2933BF91, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+class Bstr {
+public:
+    explicit Bstr(const wchar_t* text) : m_value(text ? SysAllocString(text) : nullptr) {}
+    Bstr() = default;
+    ~Bstr() { SysFreeString(m_value); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    BSTR get() const { return m_value; }
+    BSTR* out() { SysFreeString(m_value); m_value = nullptr; return &m_value; }
+
+private:
+    BSTR m_value = nullptr;
+};
+
+class Variant {
+public:
+    Variant() { VariantInit(&m_value); }
+    ~Variant() { VariantClear(&m_value); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT* get() { return &m_value; }
+
+private:
+    VARIANT m_value;
+};
+
+}  // namespace
+
+HRESULT CreateDomDocument(ComPtr<IXMLDOMDocument2>* document) {
+    ComPtr<IXMLDOMDocument2> created;
+    HRESULT hr = CoCreateInstance(kFreeThreadedDomDocument, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IXMLDOMDocument2),
+                                  reinterpret_cast<void**>(created.GetAddressOf()));
+    if (FAILED(hr)) return hr;
+    created->put_async(VARIANT_FALSE);
+    created->put_validateOnParse(VARIANT_FALSE);
+    created->put_resolveExternals(VARIANT_FALSE);
+    Bstr property(L"SelectionLanguage");
+    VARIANT language;
+    VariantInit(&language);
+    language.vt = VT_BSTR;
+    language.bstrVal = SysAllocString(L"XPath");
+    if (!property.get() || !language.bstrVal) {
+        VariantClear(&language);
+        return E_OUTOFMEMORY;
+    }
+    hr = created->setProperty(property.get(), language);
+    VariantClear(&language);
+    if (FAILED(hr)) return hr;
+    *document = created;
+    return S_OK;
+}
+
+bool LoadDocumentFile(IXMLDOMDocument2* document, const wchar_t* path) {
+    if (!document || !path) return false;
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_BSTR;
+    source.bstrVal = SysAllocString(path);
+    if (!source.bstrVal) return false;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    HRESULT hr = document->load(source, &loaded);
+    VariantClear(&source);
+    return hr == S_OK && loaded == VARIANT_TRUE;
+}
+
+bool LoadDocumentText(IXMLDOMDocument2* document, const wchar_t* text) {
+    if (!document || !text) return false;
+    Bstr xml(text);
+    if (!xml.get()) return false;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    HRESULT hr = document->loadXML(xml.get(), &loaded);
+    return hr == S_OK && loaded == VARIANT_TRUE;
+}
+
+OwnedText LoadResourceText(HMODULE module, const wchar_t* name, const wchar_t* type) {
+    if (!name) return nullptr;
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found) return nullptr;
+    DWORD bytes = SizeofResource(module, found);
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return nullptr;
+    // An odd trailing byte is no whole character: it is left out.
+    size_t characters = bytes / sizeof(wchar_t);
+    const wchar_t* text = static_cast<const wchar_t*>(data);
+    if (characters && text[0] == 0xFEFF) {
+        ++text;
+        --characters;
+    }
+    return CopyText(text, characters);
+}
+
+const wchar_t* ResourceNameOf(const wchar_t* url) {
+    if (!url || wcsncmp(url, L"res:", 4) != 0) return nullptr;
+    return url + 4;
+}
+
+bool LoadDocument(IXMLDOMDocument2* document, const wchar_t* url, HMODULE module) {
+    if (!url) return false;
+    if (const wchar_t* resource = ResourceNameOf(url)) {
+        OwnedText text = LoadResourceText(module, resource, L"XUILIB");
+        return text && LoadDocumentText(document, text.get());
+    }
+    return LoadDocumentFile(document, url);
+}
+
+ComPtr<IXMLDOMNode> SelectNode(IXMLDOMNode* context, const wchar_t* xpath) {
+    ComPtr<IXMLDOMNode> node;
+    if (!context || !xpath) return node;
+    Bstr query(xpath);
+    if (!query.get()) return node;
+    // "Not found" is S_FALSE with a null node.
+    if (context->selectSingleNode(query.get(), node.GetAddressOf()) != S_OK) node.Reset();
+    return node;
+}
+
+OwnedText AttributeText(IXMLDOMNode* node, const wchar_t* name) {
+    if (!node || !name) return nullptr;
+    ComPtr<IXMLDOMElement> element;
+    if (FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), reinterpret_cast<void**>(element.GetAddressOf()))))
+        return nullptr;
+    Bstr attributeName(name);
+    if (!attributeName.get()) return nullptr;
+    Variant value;
+    if (element->getAttribute(attributeName.get(), value.get()) != S_OK) return nullptr;
+    if (value.get()->vt != VT_BSTR) return nullptr;
+    BSTR text = value.get()->bstrVal;
+    return CopyText(text ? text : L"", text ? SysStringLen(text) : 0);
+}
+
+bool ParseBool(const wchar_t* text, bool defaultValue) {
+    if (EqualsNoCase(text, L"true")) return true;
+    if (EqualsNoCase(text, L"false")) return false;
+    return defaultValue;
+}
+
+int ParseKeyword(const wchar_t* text, const wchar_t* const* keywords, int count, int defaultValue) {
+    if (!text) return defaultValue;
+    for (int i = 0; i < count; ++i) {
+        if (EqualsNoCase(text, keywords[i])) return i;
+    }
+    return defaultValue;
+}
+
+int ParseInt(const wchar_t* text, int defaultValue) {
+    if (!text) return defaultValue;
+    Variant value;
+    value.get()->vt = VT_BSTR;
+    value.get()->bstrVal = SysAllocString(text);
+    if (!value.get()->bstrVal) return defaultValue;
+    if (FAILED(VariantChangeType(value.get(), value.get(), 0, VT_I4))) return defaultValue;
+    return value.get()->lVal;
+}
+
+bool AttributeBool(IXMLDOMNode* node, const wchar_t* name, bool defaultValue) {
+    return ParseBool(AttributeText(node, name).get(), defaultValue);
+}
+
+int AttributeKeyword(IXMLDOMNode* node, const wchar_t* name, const wchar_t* const* keywords, int count,
+                     int defaultValue) {
+    return ParseKeyword(AttributeText(node, name).get(), keywords, count, defaultValue);
+}
+
+int AttributeInt(IXMLDOMNode* node, const wchar_t* name, int defaultValue) {
+    return ParseInt(AttributeText(node, name).get(), defaultValue);
+}
+
+OwnedText NodeName(IXMLDOMNode* node) {
+    if (!node) return nullptr;
+    Bstr name;
+    if (node->get_nodeName(name.out()) != S_OK || !name.get()) return nullptr;
+    return CopyText(name.get(), SysStringLen(name.get()));
+}
+
+}  // namespace xui

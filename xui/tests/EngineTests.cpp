@@ -1,0 +1,215 @@
+// The engine: language files into the string table, lookups, descriptions from
+// files and "XUILIB" resources, the element factory.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "XUIArray.h"
+#include "XUIDialog.h"
+#include "XUIEngine.h"
+#include "XUIXml.h"
+#include "XUITestHarness.h"
+#include "qlntest.h"
+
+namespace {
+
+class EngineTest : public testing::Test {
+protected:
+    std::wstring WriteLanguageFile(const std::wstring& name, const std::string& xml) {
+        std::wstring path = m_dir.File(name);
+        EXPECT_TRUE(qlntest::WriteFileBytes(path, xml));
+        return path;
+    }
+
+    xuitest::ComScope m_com;
+    qlntest::TempDir m_dir{L"xuiengine"};
+    CXUIEngine m_engine{GetModuleHandleW(nullptr)};
+};
+
+const char kLanguageFile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<strings>\n"
+    "  <string id=\"title\" loc=\"Titel\"/>\n"
+    "  <!-- a comment among the records -->\n"
+    "  <string id=\"title\" attr=\"caption\" loc=\"Beschriftung\"/>\n"
+    "  <string attr=\"caption\" loc=\"record without id\"/>\n"
+    "  <string id=\"TITLE\" loc=\"second with the same key\"/>\n"
+    "  <string id=\"empty\" attr=\"value\"/>\n"
+    "  <string id=\"umlaut\" loc=\"\xC3\x9C" "ber\"/>\n"
+    "</strings>\n";
+
+TEST_F(EngineTest, LanguageFileLookups) {
+    EXPECT_EQ(5, m_engine.LoadStrings(WriteLanguageFile(L"de.xml", kLanguageFile).c_str()));
+    ASSERT_EQ(5, m_engine.GetStringCount()) << "comments and id-less records are no entries";
+
+    struct Lookup {
+        const wchar_t* id;
+        const wchar_t* attr;
+        const wchar_t* expected;  // null: not found
+    };
+    const Lookup lookups[] = {
+        {L"title", nullptr, L"Titel"},              // entry without attr: only a null attr
+        {L"title", L"caption", L"Beschriftung"},    // entry with attr: that attr only
+        {L"Title", L"CAPTION", L"Beschriftung"},    // ids and attrs ignore letter case
+        {L"title", L"value", nullptr},
+        {L"TiTlE", nullptr, L"Titel"},              // first of equal keys wins
+        {L"missing", nullptr, nullptr},
+        {nullptr, nullptr, nullptr},                // a null id matches nothing
+        {nullptr, L"caption", nullptr},             // not even the record that had no id
+        {L"empty", L"value", nullptr},              // an entry without loc finds nothing
+        {L"umlaut", nullptr, L"\u00DCber"},
+    };
+    for (const Lookup& lookup : lookups) {
+        const wchar_t* found = m_engine.FindString(lookup.id, lookup.attr);
+        SCOPED_TRACE(xuitest::Narrow(std::wstring(lookup.id ? lookup.id : L"(null)") + L"/" +
+                                     (lookup.attr ? lookup.attr : L"(null)")));
+        if (lookup.expected) {
+            ASSERT_NE(nullptr, found);
+            EXPECT_STREQ(lookup.expected, found);
+        } else {
+            EXPECT_EQ(nullptr, found);
+        }
+        const wchar_t* text = m_engine.GetString(lookup.id, lookup.attr, L"English");
+        EXPECT_STREQ(lookup.expected ? lookup.expected : L"English", text);
+    }
+}
+
+TEST_F(EngineTest, FilesThatAddNothing) {
+    m_engine.LoadStrings(WriteLanguageFile(L"good.xml", "<strings><string id=\"a\" loc=\"A\"/></strings>").c_str());
+    ASSERT_EQ(1, m_engine.GetStringCount());
+    const struct {
+        const wchar_t* name;
+        const char* xml;  // null: no file
+    } cases[] = {
+        {L"missing.xml", nullptr},
+        {L"malformed.xml", "<strings><string id=\"b\" loc=\"B\"></strings>"},
+        {L"otherroot.xml", "<texts><string id=\"b\" loc=\"B\"/></texts>"},
+        {L"nostring.xml", "<strings><text id=\"b\" loc=\"B\"/></strings>"},
+        {L"empty.xml", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(xuitest::Narrow(c.name));
+        std::wstring path = c.xml ? WriteLanguageFile(c.name, c.xml) : m_dir.File(c.name);
+        EXPECT_EQ(0, m_engine.LoadStrings(path.c_str()));
+        EXPECT_EQ(1, m_engine.GetStringCount()) << "the table stays as it was";
+        EXPECT_STREQ(L"A", m_engine.FindString(L"a", nullptr));
+    }
+    EXPECT_EQ(0, m_engine.LoadStrings(nullptr));
+}
+
+TEST_F(EngineTest, SwitchingLanguagesReplacesTheTable) {
+    std::wstring german = WriteLanguageFile(L"de.xml", "<strings><string id=\"ok\" loc=\"Gut\"/>"
+                                                       "<string id=\"only-de\" loc=\"nur\"/></strings>");
+    std::wstring french = WriteLanguageFile(L"fr.xml", "<strings><string id=\"ok\" loc=\"Bien\"/></strings>");
+    m_engine.LoadStrings(german.c_str());
+    m_engine.ClearStrings();
+    m_engine.LoadStrings(french.c_str());
+    EXPECT_EQ(1, m_engine.GetStringCount());
+    EXPECT_STREQ(L"Bien", m_engine.GetString(L"ok", nullptr, L"OK"));
+    EXPECT_STREQ(L"only", m_engine.GetString(L"only-de", nullptr, L"only"));
+    m_engine.ClearStrings();
+    EXPECT_EQ(0, m_engine.GetStringCount());
+    EXPECT_STREQ(L"OK", m_engine.GetString(L"ok", nullptr, L"OK"));
+}
+
+// Fails every reallocation, as an exhausted heap would.
+void* FailingRealloc(void*, size_t) { return nullptr; }
+
+TEST(GrowByOne, FailureKeepsTheOldBlock) {
+    int* block = static_cast<int*>(std::malloc(2 * sizeof(int)));
+    ASSERT_NE(nullptr, block);
+    block[0] = 7;
+    block[1] = 8;
+    int* before = block;
+    EXPECT_FALSE(xui::GrowByOne(&block, 2, FailingRealloc));
+    EXPECT_EQ(before, block);
+    EXPECT_EQ(7, block[0]);
+    EXPECT_EQ(8, block[1]);
+    ASSERT_TRUE(xui::GrowByOne(&block, 2));
+    block[2] = 9;
+    EXPECT_EQ(7, block[0]);
+    EXPECT_EQ(9, block[2]);
+    std::free(block);
+}
+
+TEST_F(EngineTest, FactoryKnowsItsTagsIgnoringCase) {
+    CXUIElement* element = nullptr;
+    const struct {
+        const wchar_t* tag;
+        const wchar_t* queryTag;  // null: the factory makes nothing
+    } cases[] = {
+        {L"dialog", L"dialog"}, {L"DIALOG", L"dialog"}, {L"box", L"box"},       {L"vbox", L"box"},
+        {L"HBox", L"box"},      {L"spacer", L"spacer"}, {L"nonsense", nullptr}, {L"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(xuitest::Narrow(c.tag ? c.tag : L"(null)"));
+        std::unique_ptr<CXUIElement> made(m_engine.CreateElement(c.tag, nullptr));
+        if (!c.queryTag) {
+            EXPECT_EQ(nullptr, made);
+            continue;
+        }
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(1, made->QueryTag(c.queryTag, &element));
+        EXPECT_EQ(made.get(), element);
+        EXPECT_EQ(0, made->QueryTag(L"label", &element));
+        EXPECT_EQ(nullptr, element);
+    }
+}
+
+struct DescriptionCase {
+    const wchar_t* url;
+    bool loads;
+    const wchar_t* caption;
+    const wchar_t* innerId;
+};
+
+TEST_F(EngineTest, DescriptionsFromResourcesAndFiles) {
+    const std::string fileXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                "<dialog caption=\"From file\"><box id=\"inner\"/></dialog>";
+    std::wstring path = m_dir.File(L"described.xml");
+    ASSERT_TRUE(qlntest::WriteFileBytes(path, fileXml));
+
+    const std::wstring capitalPrefix = L"RES:" + path;  // a path, and no such file
+    const DescriptionCase cases[] = {
+        {L"res:bom.xml", true, L"With mark", L"inner"},
+        {L"res:nobom.xml", true, L"Gr\u00F6\u00DFe ohne Marke", L"inner"},
+        {L"res:missing.xml", false, nullptr, nullptr},
+        {capitalPrefix.c_str(), false, nullptr, nullptr},
+        {path.c_str(), true, L"From file", L"inner"},
+        {nullptr, false, nullptr, nullptr},
+    };
+    for (const DescriptionCase& c : cases) {
+        SCOPED_TRACE(xuitest::Narrow(c.url ? c.url : L"(null)"));
+        CXUIDialog dialog(c.url, &m_engine, nullptr);
+        ASSERT_EQ(c.loads ? 1 : 0, dialog.LoadFromURL(c.url, L"dialog", m_engine.GetModule()));
+        if (!c.loads) {
+            EXPECT_EQ(0, dialog.GetChildCount());
+            continue;
+        }
+        EXPECT_STREQ(c.caption, dialog.GetCaption());
+        ASSERT_NE(nullptr, dialog.FindById(c.innerId));
+    }
+}
+
+TEST_F(EngineTest, DescriptionNeedsItsRootElement) {
+    std::wstring path = m_dir.File(L"window.xml");
+    ASSERT_TRUE(qlntest::WriteFileBytes(path, "<window><box id=\"x\"/></window>"));
+    CXUIDialog dialog(path.c_str(), &m_engine, nullptr);
+    EXPECT_EQ(0, dialog.LoadFromURL(path.c_str(), L"dialog", nullptr));
+    EXPECT_EQ(nullptr, dialog.FindById(L"x"));
+}
+
+TEST(ResourceText, OddByteCountsAndMarks) {
+    // The resource reader in isolation: a description of an odd byte size loses only the
+    // odd byte, and only one leading mark goes.
+    EXPECT_EQ(nullptr, xui::LoadResourceText(GetModuleHandleW(nullptr), L"missing.xml", L"XUILIB"));
+    xui::OwnedText text = xui::LoadResourceText(GetModuleHandleW(nullptr), L"bom.xml", L"XUILIB");
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(L'<', text[0]);
+    EXPECT_EQ(nullptr, xui::ResourceNameOf(L"RES:bom.xml"));
+    EXPECT_STREQ(L"bom.xml", xui::ResourceNameOf(L"res:bom.xml"));
+}
+
+}  // namespace

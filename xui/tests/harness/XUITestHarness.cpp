@@ -1,0 +1,164 @@
+#include "XUITestHarness.h"
+
+#include <cwchar>
+
+#include "XUIXml.h"
+
+namespace xuitest {
+namespace {
+
+const UINT_PTR kStepTimer = 0x7E57;
+const int kTicksAfterSteps = 40;
+
+}  // namespace
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
+CXUIElement* CRecordingEngine::CreateElement(const wchar_t* tag, CXUIElement* parent) {
+    if (xui::EqualsNoCase(tag, L"probe")) return new CProbeElement(parent, this);
+    return CXUIEngine::CreateElement(tag, parent);
+}
+
+void CRecordingEngine::DrawImage(HDC, int x, int y, int cx, int cy, const wchar_t* imageName) {
+    wchar_t line[512];
+    swprintf(line, 512, L"DrawImage %ls %d %d %d %d", imageName ? imageName : L"(null)", x, y, cx, cy);
+    draws.push_back(line);
+}
+
+void CRecordingEngine::DrawImageEx(HDC, int x, int y, int cx, int cy, const wchar_t* imageName, int frameCount,
+                                   int frameIndex, BOOL horizontal) {
+    wchar_t line[512];
+    swprintf(line, 512, L"DrawImageEx %ls %d %d %d %d %d %d %d", imageName ? imageName : L"(null)", x, y, cx, cy,
+             frameCount, frameIndex, horizontal ? 1 : 0);
+    draws.push_back(line);
+}
+
+int CProbeElement::QueryTag(const wchar_t* tag, CXUIElement** element) { return QueryOwnTag(tag, L"probe", element); }
+
+int CProbeElement::ReadXML(IXMLDOMNode* node) {
+    CXUIElement::ReadXML(node);
+    static const wchar_t* const kKinds[] = {L"edit", L"button"};
+    m_isButton = xui::AttributeKeyword(node, L"kind", kKinds, 2, 0) == 1;
+    xui::OwnedText value = xui::AttributeText(node, L"value");
+    m_text = value ? value.get() : L"";
+    return 1;
+}
+
+void CProbeElement::Create() {
+    DWORD style = WS_CHILD | WS_TABSTOP | (IsHidden() ? 0 : WS_VISIBLE) | (IsDisabled() ? WS_DISABLED : 0);
+    style |= m_isButton ? BS_PUSHBUTTON : ES_AUTOHSCROLL;
+    m_settingText = true;
+    m_window = CreateWindowExW(m_isButton ? 0 : WS_EX_CLIENTEDGE, m_isButton ? L"BUTTON" : L"EDIT", m_text.c_str(),
+                               style, m_left, m_top, m_width, m_height, m_parent->GetWindow(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controlId)),
+                               m_engine->GetModule(), nullptr);
+    m_settingText = false;
+    SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()), FALSE);
+    m_minWidth = HorizontalUnitsToPixels(m_widthUnits ? m_widthUnits : 50);
+    m_minHeight = VerticalUnitsToPixels(m_heightUnits ? m_heightUnits : 14);
+    CXUIElement::Create();
+}
+
+int CProbeElement::OnCommand(UINT code, UINT, HWND) {
+    if (m_isButton && code == BN_CLICKED) {
+        RunChildren();
+        FireEvent(L"clicked", 0, nullptr);
+        return 1;
+    }
+    if (!m_isButton && code == EN_CHANGE && !m_settingText) {
+        RunChildren();
+        FireEvent(L"changed", 0, nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+void CProbeElement::SetValue(int value) { SetText(std::to_wstring(value).c_str()); }
+
+int CProbeElement::GetValue() { return _wtoi(GetText() ? GetText() : L"0"); }
+
+void CProbeElement::SetText(const wchar_t* text) {
+    m_text = text ? text : L"";
+    m_settingText = true;
+    if (m_window) SetWindowTextW(m_window, m_text.c_str());
+    m_settingText = false;
+}
+
+const wchar_t* CProbeElement::GetText() {
+    if (m_window) {
+        const int length = GetWindowTextLengthW(m_window);
+        m_text.assign(static_cast<size_t>(length) + 1, L'\0');
+        GetWindowTextW(m_window, &m_text[0], length + 1);
+        m_text.resize(static_cast<size_t>(length));
+    }
+    return m_text.empty() ? nullptr : m_text.c_str();
+}
+
+LONG_PTR CLoggingDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LONG_PTR argument, void*) {
+    std::wstring line = sender && sender->GetId() ? sender->GetId() : L"(none)";
+    line += L' ';
+    line += eventName ? eventName : L"(null)";
+    line += L' ';
+    line += std::to_wstring(static_cast<long long>(argument));
+    events.push_back(line);
+    return 0;
+}
+
+int CLoggingDialog::OnInitDialog() {
+    ++initCount;
+    CXUIDialog::OnInitDialog();
+    m_nextStep = 0;
+    m_idleTicks = 0;
+    SetTimer(m_window, kStepTimer, stepMs, nullptr);
+    return 1;
+}
+
+int CLoggingDialog::CanClose(int code) {
+    closeRequests.push_back(code);
+    return allowClose ? 1 : 0;
+}
+
+int CLoggingDialog::PreTranslate(HWND window, UINT message, WPARAM wParam, LPARAM, LONG_PTR* result) {
+    if (message != WM_TIMER || wParam != kStepTimer) return 0;
+    if (m_nextStep < steps.size()) {
+        steps[m_nextStep++](*this);
+    } else if (++m_idleTicks > kTicksAfterSteps) {
+        KillTimer(window, kStepTimer);
+        EndWith(kScriptTimedOut);
+    }
+    *result = 0;
+    return 1;
+}
+
+HWND CLoggingDialog::WindowOf(const wchar_t* id) {
+    CXUIElement* element = FindById(id);
+    return element ? element->GetOwnWindow() : nullptr;
+}
+
+RECT CLoggingDialog::ClientRectOf(const wchar_t* id) {
+    RECT rect = {0, 0, 0, 0};
+    HWND window = WindowOf(id);
+    if (!window) return rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+POINT CLoggingDialog::UnitsToPixels(int x, int y) {
+    RECT rect = {0, 0, x, y};
+    MapDialogRect(m_window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+void CLoggingDialog::PressKey(UINT virtualKey) {
+    HWND target = GetFocus();
+    if (!target || (target != m_window && !IsChild(m_window, target))) target = m_window;
+    PostMessageW(target, WM_KEYDOWN, virtualKey, 1);
+    PostMessageW(target, WM_KEYUP, virtualKey, 0xC0000001);
+}
+
+}  // namespace xuitest

@@ -81,7 +81,7 @@ TEST(VmDIBLoad, FileMemoryAndResourceGivePremultipliedBottomUpPixels) {
     }
 }
 
-TEST(VmDIBLoad, OtherPixelFormatsAreConvertedTo32Bits) {
+TEST(VmDIBLoad, OtherFormatsAndPixelLayoutsAreConvertedTo32Bits) {
     struct Case {
         const wchar_t* resource;
         int width, height;
@@ -91,6 +91,10 @@ TEST(VmDIBLoad, OtherPixelFormatsAreConvertedTo32Bits) {
         {L"palette.png", 2, 1, {{128, 0, 0, 128}, kGreen}},
         // 24-bit BMP: no alpha, so opaque.
         {L"opaque.bmp", 2, 2, {kRed, kWhite, kBlue, kGreen}},
+        // GIF transparency index: red, then nothing.
+        {L"transparent.gif", 2, 1, {kRed, kClear}},
+        // A 32-bit icon keeps its alpha.
+        {L"alpha.ico", 2, 1, {kHalfPremultiplied, kBlue}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.resource)));
@@ -99,6 +103,31 @@ TEST(VmDIBLoad, OtherPixelFormatsAreConvertedTo32Bits) {
         ASSERT_TRUE(image.LoadFromMemory(bytes.data(), DWORD(bytes.size())));
         ExpectPixels(image, c.width, c.height, c.topDown);
     }
+}
+
+TEST(VmDIBLoad, JpegDecodesOpaque) {
+    // No JPEG fixture: FreeImage encodes one from a flat 8 x 8 colour.
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* flat = FreeImage_Allocate(8, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            RGBQUAD colour = {50, 100, 200, 0};
+            FreeImage_SetPixelColor(flat, x, y, &colour);
+        }
+    FIMEMORY* stream = FreeImage_OpenMemory();
+    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_JPEG, flat, stream, JPEG_QUALITYSUPERB));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    ASSERT_TRUE(FreeImage_AcquireMemory(stream, &data, &size));
+    CVmDIB image;
+    EXPECT_TRUE(image.LoadFromMemory(data, size));
+    EXPECT_EQ(8, image.GetWidth());
+    if (!image.IsEmpty()) {
+        EXPECT_TRUE(Near(PixelOf(image, 3, 4), {50, 100, 200, 255}, 4)) << PixelOf(image, 3, 4);
+    }
+    FreeImage_CloseMemory(stream);
+    FreeImage_Unload(flat);
+    FreeImage_DeInitialise();
 }
 
 TEST(VmDIBLoad, UndecodableDataFailsAndLeavesAnEmptyImage) {

@@ -67,6 +67,27 @@ def bmp24(rows_bottom_up):
 
 write("opaque.bmp", bmp24([[(0, 0, 255), (0, 255, 0)], [(255, 0, 0), (255, 255, 255)]]))
 
+# 2 x 1 GIF: red, then palette entry 1 marked transparent by the control extension.
+write("transparent.gif", b"GIF89a" + struct.pack("<HHBBB", 2, 1, 0x80, 0, 0)
+      + bytes([255, 0, 0, 0, 255, 0])
+      + bytes([0x21, 0xF9, 4, 1, 0, 0, 1, 0])
+      + b"\x2c" + struct.pack("<HHHHB", 0, 0, 2, 1, 0)
+      # LZW, minimum code size 2: clear (4), 0, 1, end (5) as 3-bit codes, low bits first.
+      + bytes([2, 2, 0x44, 0x0A, 0]) + b"\x3b")
+
+# 2 x 1 icon with a 32-bit image: (200, 100, 50) at alpha 128, then opaque blue.
+def ico32(pixels):
+    width, height = len(pixels[0]), len(pixels)
+    xor = b"".join(bytes((b, g, r, a)) for row in reversed(pixels) for r, g, b, a in row)
+    and_mask = bytes(((width + 31) // 32) * 4 * height)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0,
+                         len(xor) + len(and_mask), 0, 0, 0, 0)
+    image = header + xor + and_mask
+    return (struct.pack("<HHH", 0, 1, 1)
+            + struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(image), 22) + image)
+
+write("alpha.ico", ico32([[(200, 100, 50, 128), (0, 0, 255, 255)]]))
+
 # 24 x 24 skin frame with 8-pixel margins: rounded dark border, soft shadowed edge,
 # translucent light centre.
 def frame_pixel(x, y, size=24, radius=7.5):

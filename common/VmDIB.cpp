@@ -92,6 +92,13 @@ void CVmDIB::Assign(CVmDIB& target, Pixels pixels, int width, int height, BYTE a
     target.m_alpha = alpha;
 }
 
+bool CVmDIB::Deliver(Pixels pixels, int width, int height, CVmDIB* destination) {
+    if (!pixels)
+        return false;
+    Assign(destination ? *destination : *this, std::move(pixels), width, height, m_alpha);
+    return true;
+}
+
 bool CVmDIB::LoadFromFile(const wchar_t* path) {
     Clear();
     if (!path)
@@ -233,18 +240,13 @@ bool CVmDIB::Crop(int left, int top, int right, int bottom, CVmDIB* destination)
     for (int row = 0; row < height; ++row)
         memcpy(pixels.get() + row * rowBytes,
                m_pixels.get() + (size_t(firstRow + row) * m_width + left) * 4, rowBytes);
-    Assign(destination ? *destination : *this, std::move(pixels), width, height, m_alpha);
-    return true;
+    return Deliver(std::move(pixels), width, height, destination);
 }
 
 bool CVmDIB::Resize(int width, int height, CVmDIB* destination) {
     if (IsEmpty() || width <= 0 || height <= 0)
         return false;
-    Pixels pixels = ResizedPixels(width, height);
-    if (!pixels)
-        return false;
-    Assign(destination ? *destination : *this, std::move(pixels), width, height, m_alpha);
-    return true;
+    return Deliver(ResizedPixels(width, height), width, height, destination);
 }
 
 bool CVmDIB::Shrink(int width, int height, CVmDIB* destination) {
@@ -254,22 +256,14 @@ bool CVmDIB::Shrink(int width, int height, CVmDIB* destination) {
         return false;
     if (width == m_width && height == m_height)
         return destination ? destination->CopyFrom(*this) : true;
-    Pixels pixels = ShrunkPixels(width, height);
-    if (!pixels)
-        return false;
-    Assign(destination ? *destination : *this, std::move(pixels), width, height, m_alpha);
-    return true;
+    return Deliver(ShrunkPixels(width, height), width, height, destination);
 }
 
 bool CVmDIB::Stretch(int width, int height, CVmDIB* destination) {
     // A size below 1 would record a size the buffer does not have.
     if (IsEmpty() || width <= 0 || height <= 0)
         return false;
-    Pixels pixels = StretchedPixels(width, height);
-    if (!pixels)
-        return false;
-    Assign(destination ? *destination : *this, std::move(pixels), width, height, m_alpha);
-    return true;
+    return Deliver(StretchedPixels(width, height), width, height, destination);
 }
 
 CVmDIB::Pixels CVmDIB::ResizedPixels(int width, int height) const {

@@ -59,6 +59,8 @@ private:
     using Pixels = std::unique_ptr<BYTE[]>;
 
     static void Assign(CVmDIB& target, Pixels pixels, int width, int height, BYTE alpha);
+    // A computed result to the destination (with this image's alpha) or to this image.
+    bool Deliver(Pixels pixels, int width, int height, CVmDIB* destination);
     bool TakeDecoded(FIBITMAP* bitmap);
     Pixels ResizedPixels(int width, int height) const;
     Pixels ShrunkPixels(int width, int height) const;

@@ -277,30 +277,6 @@ TEST(VmDIBShrink, BoxesAdvanceColumnsPastTheWidthAndRowsAtIt) {
     }
 }
 
-TEST(VmDIBShrink, RefusesSizesItCannotShrinkTo) {
-    CVmDIB source, original;
-    MakeGradient(source);
-    original.CopyFrom(source);
-    const POINT sizes[] = {{5, 2}, {2, 5}, {0, 2}, {2, 0}, {-1, -1}};
-    for (const POINT& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
-        CVmDIB destination;
-        MakeImage(destination, 1, 1, [](int, int) { return kRed; });
-        EXPECT_FALSE(source.Shrink(size.x, size.y, &destination));
-        EXPECT_FALSE(source.Shrink(size.x, size.y));
-        EXPECT_TRUE(SameImage(original, source));
-        EXPECT_EQ(1, destination.GetWidth());
-    }
-    CVmDIB empty, destination;
-    EXPECT_FALSE(empty.Shrink(1, 1, &destination));
-
-    // The same size copies into a destination and leaves an in-place image alone.
-    EXPECT_TRUE(source.Shrink(4, 4, &destination));
-    EXPECT_TRUE(SameImage(original, destination));
-    EXPECT_TRUE(source.Shrink(4, 4));
-    EXPECT_TRUE(SameImage(original, source));
-}
-
 TEST(VmDIBResize, ShrinksOnlyWhenBothSizesGetSmaller) {
     CVmDIB source;
     MakeGradient(source);
@@ -347,26 +323,44 @@ TEST(VmDIBStretch, OnePixelToThreeByThreeSamplesThatPixel) {
         }
 }
 
-TEST(VmDIBResize, ZeroNegativeAndHugeSizesFailAndChangeNothing) {
+TEST(VmDIBResize, RefusedSizesLeaveSourceAndDestinationAlone) {
     CVmDIB source, original;
     MakeGradient(source);
     original.CopyFrom(source);
-    // 40000 x 40000 x 4 bytes wraps a 32-bit size; 23200 x 23200 x 4 exceeds a DIB section.
-    const POINT sizes[] = {{0, 5}, {5, 0}, {0, 0}, {-3, -3}, {40000, 40000}, {23200, 23200}};
-    for (const POINT& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+    struct Case {
+        int width, height;
+        bool stretches;  // larger sizes cannot be shrunk to but can be stretched to
+    } cases[] = {
+        {5, 2, true}, {2, 5, true}, {0, 2, false}, {2, 0, false}, {0, 0, false}, {-3, -3, false},
+        // 40000 x 40000 x 4 bytes wraps a 32-bit size; 23200 x 23200 x 4 exceeds a DIB section.
+        {40000, 40000, false}, {23200, 23200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         CVmDIB destination;
         MakeImage(destination, 1, 1, [](int, int) { return kRed; });
-        EXPECT_FALSE(source.Resize(size.x, size.y, &destination));
-        EXPECT_FALSE(source.Resize(size.x, size.y));
-        EXPECT_FALSE(source.Stretch(size.x, size.y));
+        EXPECT_FALSE(source.Shrink(c.width, c.height, &destination));
+        EXPECT_FALSE(source.Shrink(c.width, c.height));
+        if (!c.stretches) {
+            EXPECT_FALSE(source.Resize(c.width, c.height, &destination));
+            EXPECT_FALSE(source.Resize(c.width, c.height));
+            EXPECT_FALSE(source.Stretch(c.width, c.height, &destination));
+            EXPECT_FALSE(source.Stretch(c.width, c.height));
+        }
         EXPECT_TRUE(SameImage(original, source));
         EXPECT_EQ(1, destination.GetWidth());
         EXPECT_EQ(kRed, PixelOf(destination, 0, 0));
     }
-    CVmDIB empty;
+    CVmDIB empty, destination;
+    EXPECT_FALSE(empty.Shrink(1, 1, &destination));
     EXPECT_FALSE(empty.Resize(2, 2));
     EXPECT_FALSE(empty.Stretch(2, 2));
+
+    // Shrinking to the same size copies into a destination and leaves an in-place image alone.
+    EXPECT_TRUE(source.Shrink(4, 4, &destination));
+    EXPECT_TRUE(SameImage(original, destination));
+    EXPECT_TRUE(source.Shrink(4, 4));
+    EXPECT_TRUE(SameImage(original, source));
 }
 
 TEST(VmDIBCreateBitmap, GivesABottomUp32BitSectionHoldingThePixels) {

@@ -112,7 +112,7 @@ bool CVmDIB::LoadFromFile(const wchar_t* path) {
 
 bool CVmDIB::LoadFromMemory(const void* data, DWORD size) {
     Clear();
-    // FreeImage_OpenMemory without data opens a writable stream, not ours to read.
+    // Without data FreeImage_OpenMemory would open an empty stream for writing.
     if (!data || size == 0)
         return false;
     EnsureFreeImage();

@@ -103,7 +103,6 @@ bool CHttpReader::Start(const wchar_t* url) {
     // The previous transfer reads these fields until it ends.
     Join();
     m_url = ToSystemCodePage(url);
-    if (m_url.empty()) return false;
     if (!m_systemProxyServer.empty()) {
         if (!ProxyForScheme(m_systemProxyServer, SchemeOf(m_url), &m_proxyHost, &m_proxyPort)) m_proxyHost.clear();
     }
@@ -164,6 +163,9 @@ void CHttpReader::Run() {
     }
     if (result != CURLE_OK) {
         errorText[CURL_ERROR_SIZE - 1] = 0;
+        // libcurl leaves the buffer empty for failures found before the transfer starts
+        // (a malformed URL, a handle that could not be made); the owner still gets a text.
+        if (!errorText[0]) lstrcpynA(errorText, curl_easy_strerror(result), CURL_ERROR_SIZE);
         wchar_t wideText[CURL_ERROR_SIZE] = L"";
         if (!MultiByteToWideChar(CP_ACP, 0, errorText, -1, wideText, CURL_ERROR_SIZE)) wideText[0] = 0;
         OnError(result, wideText);

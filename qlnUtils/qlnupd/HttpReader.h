@@ -27,7 +27,7 @@ public:
     void SetUserAgent(const wchar_t* userAgent);
 
     // Waits for the previous transfer, then starts fetching the URL on a new thread.
-    // False when the URL is empty or the thread cannot start (no callback follows then).
+    // False only when the thread cannot start; no callback follows then.
     bool Start(const wchar_t* url);
     // Asks the running transfer to stop; it ends with error 42 at its next progress report.
     void Cancel() { m_cancel = 1; }

@@ -26,6 +26,9 @@ Every server answers:
 Pattern byte i is i % 251.
 
 The servers stop on `stop` or by themselves after --lifetime seconds (default 900).
+
+To run the components manager against it, put the catalogue under the root folder
+(install/update.xml, install/icons/...) and set QLNUPD_SERVER=http://127.0.0.1:<http port>.
 """
 
 import argparse

@@ -14,6 +14,8 @@
 
 namespace {
 
+const int kCurlUrlMalformat = 3;
+const int kCurlCouldNotConnect = 7;
 const int kCurlHttpReturnedError = 22;
 const int kCurlOperationTimedOut = 28;
 const int kCurlAbortedByCallback = 42;
@@ -135,30 +137,32 @@ TEST_F(HttpReaderTest, DownloadsFileByteExactWithItsTotal) {
 
 TEST_F(HttpReaderTest, FailuresReportCodeThenComplete) {
     struct Case {
-        const wchar_t* path;
+        std::wstring url;
         int code;
     } cases[] = {
-        {L"/_test/status/404", kCurlHttpReturnedError},
-        {L"/_test/status/500", kCurlHttpReturnedError},
-        {L"/no-such-file.bin", kCurlHttpReturnedError},
-        {L"/_test/redirect/11", kCurlTooManyRedirects},
-        {L"/_test/redirect/10", 0},  // ten redirections are still allowed
+        {StandinUrl(L"http", L"/_test/status/404"), kCurlHttpReturnedError},
+        {StandinUrl(L"http", L"/_test/status/500"), kCurlHttpReturnedError},
+        {StandinUrl(L"http", L"/no-such-file.bin"), kCurlHttpReturnedError},
+        {StandinUrl(L"http", L"/_test/redirect/11"), kCurlTooManyRedirects},
+        {StandinUrl(L"http", L"/_test/redirect/10"), 0},  // ten redirections are still allowed
+        {L"http://127.0.0.1:1/", kCurlCouldNotConnect},   // nothing listens there
+        {L"", kCurlUrlMalformat},
     };
     for (const Case& c : cases) {
         RecordingReader reader;
-        ASSERT_TRUE(reader.Fetch(StandinUrl(L"http", c.path))) << c.path;
-        EXPECT_EQ(1, reader.completions) << c.path;
-        EXPECT_FALSE(reader.errorAfterComplete) << c.path;
+        ASSERT_TRUE(reader.Fetch(c.url)) << c.url;
+        EXPECT_EQ(1, reader.completions) << c.url;
+        EXPECT_FALSE(reader.errorAfterComplete) << c.url;
         if (c.code == 0) {
-            EXPECT_EQ(0, reader.errors) << c.path << L": " << reader.errorText;
-            EXPECT_EQ("arrived\n", reader.body) << c.path;
+            EXPECT_EQ(0, reader.errors) << c.url << L": " << reader.errorText;
+            EXPECT_EQ("arrived\n", reader.body) << c.url;
             continue;
         }
-        EXPECT_EQ(1, reader.errors) << c.path;
-        EXPECT_EQ(c.code, reader.errorCode) << c.path;
-        EXPECT_FALSE(reader.errorText.empty()) << c.path;
+        EXPECT_EQ(1, reader.errors) << c.url;
+        EXPECT_EQ(c.code, reader.errorCode) << c.url;
+        EXPECT_FALSE(reader.errorText.empty()) << c.url;
         // The error page is not data.
-        EXPECT_TRUE(reader.body.empty()) << c.path;
+        EXPECT_TRUE(reader.body.empty()) << c.url;
     }
 }
 

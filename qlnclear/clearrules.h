@@ -1,0 +1,21 @@
+// Which files the settings cleaner removes: the launch bar's settings and plug-in files,
+// chosen by name and, for "setup.ini", by content.
+#pragma once
+
+// The user's choices, in the order the dialog keeps them.
+struct ClearOptions {
+    bool virtualFolders = true;   // "namespace.fld"
+    bool plugins = false;         // "*.qlnplugin"
+    bool settings22 = true;       // "qlndata"
+    bool settings30 = true;       // "qlndata.xml"
+    bool toolbarSettings = true;  // "setup.ini" of a toolbar
+    bool listOnly = false;        // list the files, delete nothing
+};
+
+// True when the file (its bare name and its full path, for reading "setup.ini") is one
+// that a ticked rule selects. Names are compared without case.
+bool IsClearTarget(const char* fileName, const char* fullPath, const ClearOptions& options);
+
+// True when an ini file belongs to a toolbar: [namespace] link is set, or else
+// [settings] LockToolbar is.
+bool IsToolbarSetupFile(const char* fullPath);

@@ -1,0 +1,301 @@
+// The scan on real fixture trees: counters, rows, what is deleted and what is left,
+// held files, stopping, deep paths and folder links.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clearfixture.h"
+#include "fixeddrives.h"
+#include "folderscanner.h"
+#include "qlntest.h"
+
+using clearfixture::CRecordingObserver;
+using clearfixture::Exists;
+using clearfixture::MakeFile;
+using clearfixture::MakeFolder;
+using clearfixture::Narrow;
+
+namespace {
+
+const char kLinkIni[] = "[namespace]\r\nlink=C:\\Tools\r\n";
+const char kLockIni[] = "[settings]\r\nLockToolbar=1\r\n";
+const char kPlainIni[] = "[settings]\r\nWidth=10\r\n";
+
+// Ten files in five folders; six hits with the default rules, seven with plug-ins.
+void MakeSettingsTree(const std::string& root) {
+    ASSERT_TRUE(MakeFile(root, "namespace.fld", "x"));
+    ASSERT_TRUE(MakeFile(root, "readme.txt", "x"));
+    ASSERT_TRUE(MakeFile(root, "sub1\\QLNDATA", "x"));
+    ASSERT_TRUE(MakeFile(root, "sub1\\qlndata.xml", "<x/>"));
+    ASSERT_TRUE(MakeFile(root, "sub1\\clock.qlnplugin", "x"));
+    ASSERT_TRUE(MakeFile(root, "sub1\\setup.ini", kLinkIni));
+    ASSERT_TRUE(MakeFile(root, "sub1\\keep\\setup.ini", kPlainIni));
+    ASSERT_TRUE(MakeFile(root, "sub2\\SETUP.INI", kLockIni));
+    ASSERT_TRUE(MakeFile(root, "sub2\\notes.ini", kLinkIni));
+    ASSERT_TRUE(MakeFile(root, "sub2\\NameSpace.FLD", "x"));
+    ASSERT_TRUE(MakeFolder(root, "empty"));
+}
+
+const std::vector<std::string> kDefaultHits = {"namespace.fld", "sub1\\QLNDATA", "sub1\\qlndata.xml",
+                                               "sub1\\setup.ini", "sub2\\SETUP.INI", "sub2\\NameSpace.FLD"};
+const std::vector<std::string> kNeverHits = {"readme.txt", "sub1\\keep\\setup.ini", "sub2\\notes.ini"};
+
+// "relative path:action" of each row, sorted.
+std::vector<std::string> RowsOf(const CRecordingObserver& observer, const std::string& root) {
+    std::vector<std::string> rows;
+    for (const auto& row : observer.rows) {
+        std::string folder = row.folder.substr(std::min(row.folder.size(), root.size()));
+        if (!folder.empty() && folder[0] == '\\') folder.erase(0, 1);
+        rows.push_back((folder.empty() ? "" : folder + "\\") + row.name + ":" + ClearActionText(row.action));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<std::string> Expected(const std::vector<std::string>& paths, const char* action) {
+    std::vector<std::string> rows;
+    for (const auto& path : paths) rows.push_back(path + ":" + action);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class CFakeDrives : public IDriveSource {
+public:
+    explicit CFakeDrives(std::vector<std::string> roots) : m_roots(std::move(roots)) {}
+    std::vector<std::string> FixedDriveRoots() override { return m_roots; }
+
+private:
+    std::vector<std::string> m_roots;
+};
+
+struct ScanResult {
+    ScanCounters counters;
+    CRecordingObserver observer;
+};
+
+void Scan(const std::string& folder, const ClearOptions& options, ScanResult* result,
+          IScanObserver* observer = nullptr) {
+    volatile LONG stop = 0;
+    CFolderScanner scanner(options, result->counters, stop, observer ? *observer : result->observer);
+    CFakeDrives none({});
+    scanner.Run(folder.c_str(), none);
+}
+
+TEST(FolderScanner, ListOnlyCountsEverythingAndDeletesNothing) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    MakeSettingsTree(root);
+
+    for (bool plugins : {false, true}) {
+        ClearOptions options;
+        options.listOnly = true;
+        options.plugins = plugins;
+        ScanResult result;
+        Scan(root, options, &result);
+
+        std::vector<std::string> hits = kDefaultHits;
+        if (plugins) hits.push_back("sub1\\clock.qlnplugin");
+        EXPECT_EQ(10u, result.counters.files);
+        EXPECT_EQ(5u, result.counters.folders);
+        EXPECT_EQ(hits.size(), result.counters.found);
+        EXPECT_EQ(Expected(hits, "List"), RowsOf(result.observer, root));
+        // What the dialog last showed is what was counted.
+        EXPECT_EQ(result.counters.files, result.observer.last.files);
+        EXPECT_EQ(result.counters.found, result.observer.last.found);
+    }
+    for (const auto& path : kDefaultHits) EXPECT_TRUE(Exists(root + "\\" + path)) << path;
+    EXPECT_TRUE(Exists(root + "\\sub1\\clock.qlnplugin"));
+}
+
+TEST(FolderScanner, DeleteModeRemovesExactlyTheHits) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    MakeSettingsTree(root);
+
+    ScanResult result;
+    Scan(root, ClearOptions(), &result);
+
+    EXPECT_EQ(10u, result.counters.files);
+    EXPECT_EQ(5u, result.counters.folders);
+    EXPECT_EQ(6u, result.counters.found);
+    EXPECT_EQ(Expected(kDefaultHits, "Deleted"), RowsOf(result.observer, root));
+    for (const auto& path : kDefaultHits) EXPECT_FALSE(Exists(root + "\\" + path)) << path;
+    for (const auto& path : kNeverHits) EXPECT_TRUE(Exists(root + "\\" + path)) << path;
+    EXPECT_TRUE(Exists(root + "\\sub1\\clock.qlnplugin"));  // its box is not ticked
+    EXPECT_TRUE(Exists(root + "\\empty"));
+}
+
+TEST(FolderScanner, AFileHeldOpenShowsErrorAndTheScanGoesOn) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    MakeSettingsTree(root);
+    HANDLE held = CreateFileA((root + "\\sub1\\QLNDATA").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    ScanResult result;
+    Scan(root, ClearOptions(), &result);
+    CloseHandle(held);
+
+    std::vector<std::string> deleted = kDefaultHits;
+    deleted.erase(std::find(deleted.begin(), deleted.end(), "sub1\\QLNDATA"));
+    std::vector<std::string> expected = Expected(deleted, "Deleted");
+    expected.push_back("sub1\\QLNDATA:Error");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, RowsOf(result.observer, root));
+    EXPECT_EQ(10u, result.counters.files);
+    EXPECT_EQ(6u, result.counters.found);
+    EXPECT_TRUE(Exists(root + "\\sub1\\QLNDATA"));
+    for (const auto& path : deleted) EXPECT_FALSE(Exists(root + "\\" + path)) << path;
+}
+
+// Sets the stop flag when the given number of files has been counted.
+class CStoppingObserver : public CRecordingObserver {
+public:
+    CStoppingObserver(volatile LONG& stop, DWORD stopAtFile) : m_stop(stop), m_stopAtFile(stopAtFile) {}
+    void OnCountersChanged(const ScanCounters& counters) override {
+        CRecordingObserver::OnCountersChanged(counters);
+        if (counters.files == m_stopAtFile && !m_stop) {
+            m_stop = 1;
+            foldersAtStop = folders.size();
+        }
+    }
+    size_t foldersAtStop = 0;
+
+private:
+    volatile LONG& m_stop;
+    DWORD m_stopAtFile;
+};
+
+TEST(FolderScanner, StopIsHonouredBeforeTheNextEntry) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    MakeSettingsTree(root);
+    ClearOptions options;
+    options.listOnly = true;
+
+    for (DWORD stopAt : {1u, 3u, 6u, 9u}) {
+        volatile LONG stop = 0;
+        ScanCounters counters;
+        CStoppingObserver observer(stop, stopAt);
+        CFolderScanner scanner(options, counters, stop, observer);
+        scanner.ScanFolder(root.c_str());
+        EXPECT_EQ(stopAt, counters.files);
+        EXPECT_EQ(observer.foldersAtStop, observer.folders.size()) << stopAt;
+        EXPECT_EQ(observer.foldersAtStop, counters.folders) << stopAt;
+    }
+}
+
+TEST(FolderScanner, AllDrivesScanWalksEachRootUntilStopped) {
+    qlntest::TempDir first(L"cleardrive"), second(L"cleardrive");
+    ASSERT_TRUE(MakeFile(Narrow(first.Path()), "qlndata", "x"));
+    ASSERT_TRUE(MakeFile(Narrow(second.Path()), "x\\qlndata.xml", "x"));
+    // Given like drive roots, with their backslash.
+    const std::string a = Narrow(first.Path()) + "\\", b = Narrow(second.Path()) + "\\";
+    CFakeDrives drives({a, b});
+    ClearOptions options;
+    options.listOnly = true;
+
+    {
+        volatile LONG stop = 0;
+        ScanCounters counters;
+        CRecordingObserver observer;
+        CFolderScanner(options, counters, stop, observer).Run("", drives);
+        EXPECT_EQ(3u, counters.folders);
+        EXPECT_EQ(2u, counters.found);
+        ASSERT_EQ(2u, observer.rows.size());
+        // A root keeps its single backslash.
+        EXPECT_EQ(a, observer.rows[0].folder);
+        EXPECT_EQ(b + "x", observer.rows[1].folder);
+    }
+    {
+        volatile LONG stop = 0;
+        ScanCounters counters;
+        CStoppingObserver observer(stop, 1);
+        CFolderScanner(options, counters, stop, observer).Run("", drives);
+        EXPECT_EQ(1u, counters.folders);
+        EXPECT_EQ(1u, counters.files);
+    }
+}
+
+TEST(FolderScanner, PathsPastTheLimitAreSkippedAndNothingOverruns) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    // A chain of folders that passes 260 characters a few levels down, each with a hit
+    // and a plain file.
+    std::vector<std::string> chain;
+    for (std::string folder = root; folder.size() < 330;) {
+        folder += "\\level_with_a_long_name_0000000";
+        chain.push_back(folder);
+        ASSERT_TRUE(MakeFile(folder, "qlndata", "x"));
+        ASSERT_TRUE(MakeFile(folder, "readme.txt", "x"));
+    }
+    // A folder is listed while "<folder>\*.*" fits in 260, a file counted while its path does.
+    DWORD expectedFolders = 1, expectedFiles = 0;
+    std::vector<std::string> reachable, unreachable;
+    for (const auto& folder : chain) {
+        const bool listed = folder.size() + 4 < 260;
+        expectedFolders += listed;
+        for (const char* name : {"qlndata", "readme.txt"}) {
+            const std::string path = folder + "\\" + name;
+            const bool counted = listed && path.size() < 260;
+            expectedFiles += counted;
+            if (!strcmp(name, "qlndata")) (counted ? reachable : unreachable).push_back(path);
+        }
+    }
+    // Beside the chain, a folder where one plug-in's path is 259 characters and another's 260.
+    const std::string fits = "ffffffffff.qlnplugin", passes = "g" + fits;
+    const std::string edge = root + "\\" + std::string(259 - root.size() - 2 - fits.size(), 'e');
+    ASSERT_EQ(259u, (edge + "\\" + fits).size());
+    ASSERT_TRUE(MakeFile(edge, fits, "x"));
+    ASSERT_TRUE(MakeFile(edge, passes, "x"));
+    reachable.push_back(edge + "\\" + fits);
+    unreachable.push_back(edge + "\\" + passes);
+    ++expectedFolders;
+    ++expectedFiles;
+    ASSERT_FALSE(unreachable.empty());
+
+    ClearOptions options;
+    options.plugins = true;
+    ScanResult result;
+    Scan(root, options, &result);
+
+    EXPECT_EQ(expectedFolders, result.counters.folders);
+    EXPECT_EQ(expectedFiles, result.counters.files);
+    EXPECT_EQ(reachable.size(), result.counters.found);
+    for (const auto& row : result.observer.rows) {
+        EXPECT_LT(row.folder.size() + 1 + row.name.size(), 260u) << row.name;
+        EXPECT_EQ(ClearAction::Deleted, row.action) << row.folder << "\\" << row.name;
+    }
+    for (const auto& path : reachable) EXPECT_FALSE(Exists(path)) << path;
+    for (const auto& path : unreachable) EXPECT_TRUE(Exists(path)) << path;
+}
+
+TEST(FolderScanner, FolderLinksAreNeverFollowed) {
+    qlntest::TempDir dir(L"clearscan"), elsewhere(L"clearoutside");
+    const std::string root = Narrow(dir.Path()), outside = Narrow(elsewhere.Path());
+    ASSERT_TRUE(MakeFile(root, "inner\\namespace.fld", "x"));
+    ASSERT_TRUE(MakeFile(outside, "namespace.fld", "x"));
+    ASSERT_TRUE(MakeFile(outside, "qlndata", "x"));
+    if (!clearfixture::MakeFolderLink(root + "\\inner\\loop", root) ||
+        !clearfixture::MakeFolderLink(root + "\\out", outside))
+        GTEST_SKIP() << "folder links cannot be made here";
+
+    ScanResult result;
+    Scan(root, ClearOptions(), &result);
+
+    EXPECT_EQ(2u, result.counters.folders);
+    EXPECT_EQ(1u, result.counters.files);
+    EXPECT_EQ(1u, result.counters.found);
+    EXPECT_EQ(Expected({"inner\\namespace.fld"}, "Deleted"), RowsOf(result.observer, root));
+    for (const auto& folder : result.observer.folders) EXPECT_EQ(0u, folder.find(root)) << folder;
+    EXPECT_TRUE(Exists(outside + "\\namespace.fld"));
+    EXPECT_TRUE(Exists(outside + "\\qlndata"));
+}
+
+}  // namespace

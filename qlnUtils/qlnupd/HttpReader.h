@@ -19,9 +19,10 @@ public:
     CHttpReader(const CHttpReader&) = delete;
     CHttpReader& operator=(const CHttpReader&) = delete;
 
-    // Mode 0 goes direct, 1 uses host:port, 2 looks up the system proxy now (and becomes
-    // 1 or 0). User name and password are used with a proxy only. Waits for a running
-    // transfer first, since that one reads these settings.
+    // Mode 0 goes direct, 1 uses host:port, 2 looks up the system proxy now and becomes
+    // 1 or 0; a system list with one proxy per scheme is narrowed down by each Start to
+    // the URL's scheme. User name and password are used with a proxy only. Waits for a
+    // running transfer first, since that one reads these settings.
     void SetProxy(int mode, const wchar_t* host, int port, const wchar_t* user, const wchar_t* password);
     // Replaces the built-in user agent; null or empty restores it.
     void SetUserAgent(const wchar_t* userAgent);
@@ -33,7 +34,8 @@ public:
     void Cancel() { m_cancel = 1; }
     // The running or last transfer's thread (null when none); owners may wait on it.
     HANDLE ThreadHandle() const { return m_thread; }
-    // Waits for the transfer thread to end and closes its handle.
+    // Waits for the transfer thread to end and closes its handle. Like Start and SetProxy,
+    // never from a callback: the thread would wait for itself.
     void Join();
 
     int ProxyMode() const { return m_proxyMode; }

@@ -154,6 +154,26 @@ TEST(FolderScanner, AFileHeldOpenShowsErrorAndTheScanGoesOn) {
     for (const auto& path : deleted) EXPECT_FALSE(Exists(root + "\\" + path)) << path;
 }
 
+TEST(FolderScanner, ANameOutsideTheCodePageIsNeverDeletedAsAPattern) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    // Narrow listing turns the Cyrillic letter into '?', which the shell would take as a
+    // wildcard matching the folder "x.qlnplugin".
+    ASSERT_TRUE(qlntest::WriteFileBytes(dir.File(L"\x0436.qlnplugin"), "x"));
+    ASSERT_TRUE(MakeFile(root, "x.qlnplugin\\keep.txt", "x"));
+    ClearOptions options;
+    options.plugins = true;
+
+    ScanResult result;
+    Scan(root, options, &result);
+
+    ASSERT_EQ(1u, result.observer.rows.size());
+    EXPECT_EQ("?.qlnplugin", result.observer.rows[0].name);
+    EXPECT_EQ(ClearAction::Error, result.observer.rows[0].action);
+    EXPECT_TRUE(Exists(root + "\\x.qlnplugin\\keep.txt"));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"\x0436.qlnplugin").c_str()));
+}
+
 // Sets the stop flag when the given number of files has been counted.
 class CStoppingObserver : public CRecordingObserver {
 public:

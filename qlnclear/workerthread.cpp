@@ -15,9 +15,10 @@ bool CWorkerThread::IsRunning() const {
 void CWorkerThread::Join() {
     if (!m_thread) return;
     // Only sent messages are handled here, so no input is dispatched into the caller.
-    while (MsgWaitForMultipleObjects(1, &m_thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    for (;;) {
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (MsgWaitForMultipleObjects(1, &m_thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) break;
     }
     CloseHandle(m_thread);
     m_thread = nullptr;

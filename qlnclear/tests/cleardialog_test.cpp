@@ -327,6 +327,8 @@ TEST(ClearProgram, StartsWithItsDialogAndClosesWithEscape) {
     if (dialog) {
         EXPECT_NE(nullptr, GetDlgItem(dialog, IDC_RESULTS));
         EXPECT_EQ("Start", ItemText(dialog, IDC_START));
+        qlntest::PumpMessages(500);  // let it paint
+        qlntest::SaveScreenshot(dialog, L"qlnclear-program");
         PressKey(dialog, VK_ESCAPE);
     }
     const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;

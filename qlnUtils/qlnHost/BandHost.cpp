@@ -1,0 +1,60 @@
+#include "BandHost.h"
+
+#include <docobj.h>
+
+#include "BandInterfaces.h"
+#include "ComPtr.h"
+
+namespace qlnhost {
+
+IDeskBand* CreateBand(const CLSID& bandClass, bool portable, const std::wstring& programFolder) {
+    IDeskBand* band = nullptr;
+    if (!portable) {
+        if (FAILED(CoCreateInstance(bandClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDeskBand,
+                                    reinterpret_cast<void**>(&band))))
+            return nullptr;
+        return band;
+    }
+    const std::wstring path = programFolder + L"qln.dll";
+    if (path.size() >= MAX_PATH) return nullptr;
+    HMODULE library = LoadLibraryW(path.c_str());  // stays loaded for the bands it makes
+    if (!library) return nullptr;
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto getClassObject = reinterpret_cast<GetClassObject>(GetProcAddress(library, "DllGetClassObject"));
+    if (!getClassObject) return nullptr;
+    ComPtr<IClassFactory> factory;
+    if (FAILED(getClassObject(bandClass, IID_IClassFactory, reinterpret_cast<void**>(factory.Receive()))) || !factory)
+        return nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, IID_IDeskBand, reinterpret_cast<void**>(&band)))) return nullptr;
+    return band;
+}
+
+SIZE BandMinimumSize(IDeskBand* band, UINT viewMode) {
+    SIZE size = {0, 0};
+    if (!band) return size;
+    DESKBANDINFO info = {};
+    info.dwMask = DBIM_MINSIZE;
+    if (FAILED(band->GetBandInfo(0, viewMode, &info))) return size;
+    if (viewMode == DBIF_VIEWMODE_VERTICAL) {
+        size.cx = info.ptMinSize.y;
+        size.cy = info.ptMinSize.x;
+    } else {
+        size.cx = info.ptMinSize.x;
+        size.cy = info.ptMinSize.y;
+    }
+    return size;
+}
+
+void SendBandWindowTheme(IUnknown* band, UINT themeType, UINT viewMode) {
+    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    if (!target) return;
+    const wchar_t* theme = themeType == 1 ? (viewMode == DBIF_VIEWMODE_VERTICAL ? L"TaskbarVert" : L"TaskBar") : L" ";
+    VARIANT in;
+    VariantInit(&in);
+    V_VT(&in) = VT_BSTR;
+    V_BSTR(&in) = SysAllocString(theme);
+    if (V_BSTR(&in)) target->Exec(&kDeskBandGroup, kDeskBandSetWindowTheme, 0, &in, nullptr);
+    VariantClear(&in);
+}
+
+}  // namespace qlnhost

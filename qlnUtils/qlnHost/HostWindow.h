@@ -1,0 +1,128 @@
+// One toolbar: a pop-up tool window of class "QLNHOST" that hosts one band object, sits
+// on one side of one monitor (or floats), reserves screen space as an appbar and is the
+// band's site. It lives as long as its window: the window holds a reference from
+// WM_CREATE to the end of WM_DESTROY.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+#include <docobj.h>
+#include <shobjidl.h>
+
+#include "BandInterfaces.h"
+#include "HostContext.h"
+#include "HotKey.h"
+#include "Monitors.h"
+#include "Placement.h"
+#include "ToolbarSettings.h"
+
+namespace qlnhost {
+
+constexpr wchar_t kToolbarWindowClass[] = L"QLNHOST";
+constexpr UINT kAppBarCallbackMessage = 0x50A;
+constexpr UINT kTagSavedMessage = 0x7EA;
+
+}  // namespace qlnhost
+
+class CQlnHostWindow : public IInputObjectSite, public IOleCommandTarget, public IOleWindow, public IQLNHost {
+public:
+    // Registers "QLNHOST" in the module; true when it is registered (also already).
+    static bool RegisterWindowClass(HINSTANCE instance);
+
+    // Loads toolbar id from the store (id > 0) or makes a new one (id 0) and creates its
+    // window. The result is borrowed: it lives while its window does. Null on failure,
+    // which leaves no window, appbar or hot key behind.
+    static CQlnHostWindow* Open(qlnhost::HostContext* context, int id);
+
+    // Destroys every toolbar window of this thread once and posts the quit message.
+    static void ExitAll();
+
+    // "Close Toolbar": the toolbar is removed from the store and destroyed.
+    void CloseByUser();
+    // Docks to side 1 to 4 of the current monitor.
+    void DockTo(UINT side);
+    // Takes a monitor by its device name (the first monitor when unknown) and relays out.
+    void MoveToMonitor(const wchar_t* deviceName);
+    // Writes the toolbar to the store (nothing before creation has finished).
+    void Save();
+
+    HWND Window() const { return m_window; }
+    IDeskBand* Band() const { return m_band; }
+    const qlnhost::ToolbarSettings& Settings() const { return m_settings; }
+    const qlnhost::MonitorRecord& Monitor() const { return m_monitor; }
+    ATOM HotKeyAtom() const { return m_hotKey.Atom(); }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    // IInputObjectSite
+    HRESULT STDMETHODCALLTYPE OnFocusChangeIS(IUnknown*, BOOL) override { return S_OK; }
+    // IOleCommandTarget
+    HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT* text) override;
+    HRESULT STDMETHODCALLTYPE Exec(const GUID* group, DWORD command, DWORD options, VARIANT* in, VARIANT* out) override;
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    // IQLNHost
+    BOOL STDMETHODCALLTYPE BeginBandPaint(qlnhost::BandPaintRecord* record) override;
+    BOOL STDMETHODCALLTYPE EndBandPaint(qlnhost::BandPaintRecord* record) override;
+    void STDMETHODCALLTYPE SetTransparency(BOOL enable, BYTE opacity) override;
+    BOOL STDMETHODCALLTYPE IsLayeredPainting() override;
+    BOOL STDMETHODCALLTYPE IsPortable() override;
+
+private:
+    explicit CQlnHostWindow(qlnhost::HostContext* context);
+    virtual ~CQlnHostWindow();
+    CQlnHostWindow(const CQlnHostWindow&) = delete;
+    CQlnHostWindow& operator=(const CQlnHostWindow&) = delete;
+
+    bool LoadOrCreate(int id);
+    bool LoadStored(int id);
+    bool CreateNew();
+    bool CreateToolbarWindow(bool isNew);
+    // Seam of the properties dialog: until it exists a new toolbar takes the defaults.
+    bool RunNewToolbarProperties();
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCreate();
+    void OnDestroy();
+    void OnAppBarNotify(WPARAM notification, LPARAM lParam);
+    void PaintBackground(HDC dc);
+
+    // Placement
+    void FindMonitor();
+    RECT MonitorRectAfterQuery();
+    void QueryPosition(RECT* rect);
+    void SetPosition(const RECT* rect);
+    qlnhost::MinimumSize MinimumWindowSize() const;
+    void Layout(const RECT* rect);
+    void Relayout();
+    void MoveWindowTo(const RECT& rect);
+    void PlaceBandWindow();
+    void Repaint(bool update);
+    bool WantsTopmost() const;
+    void SetViewMode(UINT viewMode);
+    qlnhost::HitDepths BorderDepths() const;
+
+    qlnhost::HostContext* m_context;
+    qlnhost::ToolbarStore m_store;
+    int m_osLevel;
+    LONG m_refs = 1;
+    HWND m_window = nullptr;
+    IDeskBand* m_band = nullptr;
+    IQLNBand* m_bandPrivate = nullptr;
+    qlnhost::ToolbarSettings m_settings;
+    qlnhost::MonitorRecord m_monitor = {};
+    qlnhost::LayoutValues m_layout = {};
+    qlnhost::HotKeyRegistration m_hotKey;
+    POINT m_lastNcPress = {};
+    bool m_created = false;
+    bool m_closedByUser = false;
+    bool m_inSizeMove = false;
+    bool m_orientationSwitch = false;
+    bool m_fullScreen = false;  // driven by the full-screen check once it lands
+    bool m_layered = false;
+    BYTE m_opacity = 255;
+};

@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include "HostApp.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return qlnhost::RunHost(instance); }

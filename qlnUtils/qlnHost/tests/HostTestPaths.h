@@ -1,0 +1,26 @@
+// Where the build put the programs the tests start, as Windows paths of the Wine prefix.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+inline std::wstring BuildPath(const char* unixPath) {
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c) path += (*c == '/') ? L'\\' : static_cast<wchar_t>(*c);
+    return path;
+}
+
+inline std::wstring StandinDllPath() { return BuildPath(QLN_STANDIN_DLL); }
+inline std::wstring HostExePath() { return BuildPath(QLN_HOST_EXE); }
+
+// Registers the stand-in band class and the launch bar's server key (idempotent).
+inline bool RegisterStandin() {
+    HMODULE dll = LoadLibraryW(StandinDllPath().c_str());
+    if (!dll) return false;
+    using Register = HRESULT(STDAPICALLTYPE*)();
+    auto registerServer = reinterpret_cast<Register>(GetProcAddress(dll, "DllRegisterServer"));
+    const bool ok = registerServer && SUCCEEDED(registerServer());
+    FreeLibrary(dll);
+    return ok;
+}

@@ -1,0 +1,458 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppBar.h"
+#include "AutoHide.h"
+#include "BandHost.h"
+#include "ComPtr.h"
+#include "HostApp.h"
+#include "HostFakes.h"
+#include "HostTestPaths.h"
+#include "HostWindow.h"
+#include "StandinControl.h"
+#include "ToolbarsManager.h"
+#include "qlntest.h"
+
+using namespace qlnhost;
+
+namespace {
+
+const std::string kBandGuid = "{F1447D00-6982-43AF-A009-67051ACA4E3B}";
+
+std::string Toolbar(int id, const std::string& attributes, const std::string& data = "standin;buttons=4;clicks=0") {
+    return "<toolbar id=\"" + std::to_string(id) + "\" " + attributes + "><guid>" + kBandGuid + "</guid><data>" + data +
+           "</data></toolbar>";
+}
+
+std::wstring BandText(IUnknown* band, DWORD command) {
+    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    VARIANT out;
+    VariantInit(&out);
+    if (!target || FAILED(target->Exec(&standin::kTestGroup, command, 0, nullptr, &out)) || V_VT(&out) != VT_BSTR)
+        return L"<none>";
+    std::wstring text = V_BSTR(&out) ? V_BSTR(&out) : L"";
+    VariantClear(&out);
+    return text;
+}
+
+void BandCommand(IUnknown* band, DWORD command, LONG value) {
+    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    VARIANT in;
+    VariantInit(&in);
+    V_VT(&in) = VT_I4;
+    V_I4(&in) = value;
+    ASSERT_TRUE(target);
+    ASSERT_EQ(S_OK, target->Exec(&standin::kTestGroup, command, 0, &in, nullptr));
+}
+
+BOOL CALLBACK CountToolbarWindow(HWND window, LPARAM count) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, 16) && wcscmp(name, kToolbarWindowClass) == 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectToolbarWindow(HWND window, LPARAM list) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, 16) && wcscmp(name, kToolbarWindowClass) == 0)
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+int ToolbarWindowsOfThisThread() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountToolbarWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+bool QuitPosted() {
+    MSG message;
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+RECT WindowRect(const CQlnHostWindow* toolbar) {
+    RECT rect = {};
+    GetWindowRect(toolbar->Window(), &rect);
+    return rect;
+}
+
+class HostWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        ASSERT_TRUE(RegisterStandin());
+        ASSERT_TRUE(CQlnHostWindow::RegisterWindowClass(GetModuleHandleW(nullptr)));
+        monitors.Add(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024});
+        appBar.AddTaskbar(ABE_BOTTOM, {0, 984, 1280, 1024});
+        context.instance = GetModuleHandleW(nullptr);
+        context.profileFolder = dir.Path() + L"\\";
+        context.programFolder = dir.Path() + L"\\";
+        context.appBar = &appBar;
+        context.monitors = &monitors;
+        context.toolbars = &toolbars;
+        context.RegisterMessages();
+        QuitPosted();
+    }
+    void TearDown() override {
+        std::vector<HWND> left;
+        EnumThreadWindows(GetCurrentThreadId(), CollectToolbarWindow, reinterpret_cast<LPARAM>(&left));
+        for (HWND window : left) DestroyWindow(window);
+        qlntest::PumpMessages(20);
+        QuitPosted();
+        SetEnvironmentVariableW(standin::kFlagsVariable, nullptr);
+        OleUninitialize();
+    }
+
+    void WriteStore(const std::string& toolbarsXml) {
+        ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(),
+                                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"50\"><toolbars>" +
+                                                toolbarsXml + "</toolbars></qlnhost>"));
+        context.nextToolbarId = NextToolbarId(context.Store());
+    }
+    HitDepths Borders(const CQlnHostWindow* toolbar) {
+        WINDOWINFO info = {};
+        info.cbSize = sizeof(info);
+        GetWindowInfo(toolbar->Window(), &info);
+        return {static_cast<LONG>(info.cxWindowBorders), static_cast<LONG>(info.cyWindowBorders)};
+    }
+    SIZE BandWindowSize(const CQlnHostWindow* toolbar) {
+        auto window = ComPtr<IOleWindow>::From(toolbar->Band(), IID_IOleWindow);
+        HWND band = nullptr;
+        RECT rect = {};
+        if (window && SUCCEEDED(window->GetWindow(&band))) GetWindowRect(band, &rect);
+        return {rect.right - rect.left, rect.bottom - rect.top};
+    }
+
+    qlntest::TempDir dir{L"hostwindow"};
+    FakeAppBar appBar;
+    FakeMonitors monitors;
+    CToolbarsManager toolbars;
+    HostContext context;
+};
+
+// The stand-in band's minimum: four buttons of 56 plus 4, by 30.
+constexpr LONG kBandLength = 4 * 56 + 4;
+constexpr LONG kBandThickness = 30;
+
+TEST_F(HostWindowTest, EachSideLiesOnItsMonitorEdgeWithTheBandMinimumSize) {
+    for (UINT side : {kDockTop, kDockBottom, kDockLeft, kDockRight}) {
+        const std::string view = (side == kDockLeft || side == kDockRight) ? "1" : "0";
+        WriteStore(Toolbar(1, "dockState=\"" + std::to_string(side) + "\" viewMode=\"" + view +
+                                  "\" taskbarmode=\"1\" left=\"300\" top=\"300\" right=\"310\" bottom=\"310\""));
+        CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+        ASSERT_NE(nullptr, toolbar) << side;
+        const RECT rect = WindowRect(toolbar);
+        const HitDepths b = Borders(toolbar);
+        const bool vertical = side == kDockLeft || side == kDockRight;
+        const LONG width = vertical ? kBandThickness + 2 * b.horizontal : kBandLength + 10 + 3 + 2 * b.horizontal;
+        const LONG height = vertical ? kBandLength + 10 + 3 + 2 * b.vertical : kBandThickness + 2 * b.vertical;
+        EXPECT_EQ(width, rect.right - rect.left) << side;
+        EXPECT_EQ(height, rect.bottom - rect.top) << side;
+        switch (side) {
+            case kDockTop: EXPECT_EQ(0, rect.top); EXPECT_EQ(300, rect.left); break;
+            case kDockBottom: EXPECT_EQ(984, rect.bottom); EXPECT_EQ(300, rect.left); break;  // above the taskbar
+            case kDockLeft: EXPECT_EQ(0, rect.left); EXPECT_EQ(300, rect.top); break;
+            case kDockRight: EXPECT_EQ(1280, rect.right); EXPECT_EQ(300, rect.top); break;
+        }
+        const SIZE band = BandWindowSize(toolbar);
+        EXPECT_EQ(vertical ? kBandThickness : kBandLength, band.cx) << side;
+        EXPECT_EQ(vertical ? kBandLength : kBandThickness, band.cy) << side;
+        // Taskbar mode reserves exactly the toolbar's rectangle on its edge.
+        ASSERT_EQ(1u, appBar.reserved.count(toolbar->Window()));
+        EXPECT_TRUE(EqualRect(&rect, &appBar.reserved[toolbar->Window()].rect)) << side;
+        EXPECT_EQ(AppBarEdge(side), appBar.reserved[toolbar->Window()].edge);
+        if (side == kDockTop) {
+            qlntest::PumpMessages(300);  // let the band's buttons paint
+            qlntest::SaveScreenshot(nullptr, L"host-toolbar-top");
+        }
+        DestroyWindow(toolbar->Window());
+        EXPECT_TRUE(appBar.registered.empty());
+    }
+}
+
+TEST_F(HostWindowTest, FullRowSpansTheSideAndTaskbarModeOffReservesNothing) {
+    WriteStore(Toolbar(1, "dockState=\"1\" fullRow=\"1\" taskbarmode=\"1\" left=\"300\" right=\"400\"") +
+               Toolbar(2, "dockState=\"3\" viewMode=\"1\" fullRow=\"1\" top=\"200\" bottom=\"300\""));
+    CQlnHostWindow* top = CQlnHostWindow::Open(&context, 1);
+    CQlnHostWindow* left = CQlnHostWindow::Open(&context, 2);
+    ASSERT_TRUE(top && left);
+    const RECT topRect = WindowRect(top), leftRect = WindowRect(left);
+    EXPECT_EQ(0, topRect.left);
+    EXPECT_EQ(1280, topRect.right);
+    EXPECT_EQ(0, leftRect.left);
+    EXPECT_EQ(topRect.bottom, leftRect.top);  // below the reserved top toolbar
+    EXPECT_EQ(984, leftRect.bottom);          // above the taskbar
+    // Without taskbar mode the space is given up: an empty rectangle on the left edge.
+    ASSERT_EQ(1u, appBar.reserved.count(left->Window()));
+    EXPECT_TRUE(IsRectEmpty(&appBar.reserved[left->Window()].rect));
+}
+
+TEST_F(HostWindowTest, ToolbarOfASecondMonitorIsPlacedThere) {
+    monitors.Add(L"\\\\.\\DISPLAY2", {1280, 0, 2560, 1024});
+    WriteStore(Toolbar(1, "dockState=\"2\" taskbarmode=\"1\" monitorDevice=\"\\\\.\\DISPLAY2\" left=\"100\" right=\"200\"") +
+               Toolbar(2, "dockState=\"4\" viewMode=\"1\" monitorDevice=\"\\\\.\\DISPLAY9\" top=\"100\""));
+    CQlnHostWindow* second = CQlnHostWindow::Open(&context, 1);
+    CQlnHostWindow* missing = CQlnHostWindow::Open(&context, 2);
+    ASSERT_TRUE(second && missing);
+    RECT rect = WindowRect(second);
+    EXPECT_EQ(1280, rect.left);     // pulled inside the second monitor
+    EXPECT_EQ(1024, rect.bottom);   // the taskbar is on the first monitor only
+    EXPECT_EQ(1280, WindowRect(missing).right);  // a monitor that is gone: the first one
+
+    // Moving to another monitor docks there and stores the device name with the side.
+    missing->MoveToMonitor(L"\\\\.\\DISPLAY2");
+    EXPECT_EQ(2560, WindowRect(missing).right);
+    missing->Save();
+    ToolbarRecord record;
+    ASSERT_TRUE(context.Store().ReadToolbar(2, &record));
+    EXPECT_STREQ(L"\\\\.\\DISPLAY2", record.settings.monitorDevice);
+    RECT side = {};
+    EXPECT_TRUE(context.Store().ReadSide(2, kDockRight, L"\\\\.\\DISPLAY2", &side));
+    EXPECT_EQ(2560, side.right);
+}
+
+TEST_F(HostWindowTest, DockingKeepsSizeOnTheSameAxisAndUsesStoredSides) {
+    WriteStore(Toolbar(1, "dockState=\"3\" viewMode=\"1\" top=\"200\" bottom=\"700\" left=\"0\" right=\"60\""));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    const RECT asLeft = WindowRect(toolbar);
+    toolbar->DockTo(kDockRight);
+    RECT rect = WindowRect(toolbar);
+    EXPECT_EQ(1280, rect.right);
+    EXPECT_EQ(asLeft.top, rect.top);
+    EXPECT_EQ(asLeft.bottom - asLeft.top, rect.bottom - rect.top);
+    EXPECT_EQ(kVertical, toolbar->Settings().viewMode);
+    toolbar->Save();  // a side record for the right edge
+
+    toolbar->DockTo(kDockTop);  // other axis: the band's minimum at the monitor's left
+    rect = WindowRect(toolbar);
+    EXPECT_EQ(0, rect.left);
+    EXPECT_EQ(0, rect.top);
+    EXPECT_EQ(kHorizontal, toolbar->Settings().viewMode);
+    EXPECT_EQ(kBandLength, BandWindowSize(toolbar).cx);
+
+    toolbar->DockTo(kDockRight);  // back: the stored right-side rectangle wins
+    rect = WindowRect(toolbar);
+    EXPECT_EQ(asLeft.top, rect.top);
+    EXPECT_EQ(asLeft.bottom - asLeft.top, rect.bottom - rect.top);
+}
+
+TEST_F(HostWindowTest, RealShellAppBarsStackOnOneEdge) {
+    ShellAppBar shell;
+    SystemMonitors system;
+    context.appBar = &shell;
+    context.monitors = &system;
+    CQlnHostWindow* first = CQlnHostWindow::Open(&context, 0);
+    CQlnHostWindow* second = CQlnHostWindow::Open(&context, 0);
+    ASSERT_TRUE(first && second);
+    const RECT a = WindowRect(first), b = WindowRect(second);
+    RECT screen = {};
+    GetWindowRect(GetDesktopWindow(), &screen);
+    EXPECT_EQ(screen.top, a.top);
+    EXPECT_EQ(a.bottom, b.top);  // the shell keeps the second clear of the first
+    DestroyWindow(first->Window());
+    DestroyWindow(second->Window());
+    // Both registrations are gone: a new toolbar takes the very top again.
+    CQlnHostWindow* third = CQlnHostWindow::Open(&context, 0);
+    ASSERT_NE(nullptr, third);
+    EXPECT_EQ(screen.top, WindowRect(third).top);
+}
+
+TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 0);
+    ASSERT_NE(nullptr, toolbar);
+    IUnknown* site = static_cast<IOleWindow*>(toolbar);
+
+    const IID offered[] = {IID_IUnknown, IID_IInputObjectSite, IID_IOleCommandTarget, IID_IOleWindow, kQlnHostIID};
+    for (const IID& iid : offered) {
+        void* out = nullptr;
+        EXPECT_EQ(S_OK, site->QueryInterface(iid, &out));
+        ASSERT_NE(nullptr, out);
+        static_cast<IUnknown*>(out)->Release();
+    }
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, site->QueryInterface(IID_IDispatch, &none));
+    EXPECT_EQ(nullptr, none);
+
+    auto target = ComPtr<IOleCommandTarget>::From(site, IID_IOleCommandTarget);
+    OLECMD commands[3] = {{2, 0}, {1, 0}, {1, 0}};
+    EXPECT_EQ(OLECMDERR_E_UNKNOWNGROUP, target->QueryStatus(&kDeskBandGroup, 3, commands, nullptr));
+    EXPECT_EQ(OLECMDERR_E_UNKNOWNGROUP, target->QueryStatus(nullptr, 3, commands, nullptr));
+    EXPECT_EQ(S_OK, target->QueryStatus(&kBandPrivateIID, 3, commands, nullptr));
+    EXPECT_EQ(0u, commands[0].cmdf);
+    EXPECT_EQ(static_cast<DWORD>(OLECMDF_SUPPORTED), commands[1].cmdf);
+    EXPECT_EQ(0u, commands[2].cmdf);  // only the first command 1
+    EXPECT_EQ(S_OK, target->Exec(&kBandPrivateIID, 5, 0, nullptr, nullptr));
+    EXPECT_EQ(S_OK, target->Exec(nullptr, 0, 0, nullptr, nullptr));
+
+    auto window = ComPtr<IOleWindow>::From(site, IID_IOleWindow);
+    HWND hwnd = nullptr;
+    EXPECT_EQ(S_OK, window->GetWindow(&hwnd));
+    EXPECT_EQ(toolbar->Window(), hwnd);
+    EXPECT_EQ(E_NOTIMPL, window->ContextSensitiveHelp(TRUE));
+    auto host = ComPtr<IQLNHost>::From(site, kQlnHostIID);
+    EXPECT_FALSE(host->IsPortable());
+    EXPECT_FALSE(host->IsLayeredPainting());
+    // The band learnt from QueryStatus that it runs in this host.
+    EXPECT_NE(std::wstring::npos, BandText(toolbar->Band(), standin::kGetState).find(L";host"));
+
+    // The band grows through its own menu and tells the site; the toolbar lays out and saves.
+    const LONG before = WindowRect(toolbar).right - WindowRect(toolbar).left;
+    auto menu = ComPtr<IContextMenu>::From(toolbar->Band(), IID_IContextMenu);
+    CMINVOKECOMMANDINFO invoke = {};
+    invoke.cbSize = sizeof(invoke);
+    invoke.lpVerb = MAKEINTRESOURCEA(0);
+    ASSERT_EQ(S_OK, menu->InvokeCommand(&invoke));
+    EXPECT_EQ(before + 56, WindowRect(toolbar).right - WindowRect(toolbar).left);
+    ToolbarRecord record;
+    ASSERT_TRUE(context.Store().ReadToolbar(toolbar->Settings().id, &record));
+    EXPECT_EQ(L"standin;buttons=5;clicks=0", record.bandData);
+}
+
+TEST_F(HostWindowTest, BandCallsComeInTheHostsOrder) {
+    WriteStore(Toolbar(1, "dockState=\"1\""));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    BandCommand(toolbar->Band(), standin::kClickButton, 0);  // dirty, so closing saves it
+    IUnknown* band = toolbar->Band();
+    band->AddRef();
+    DestroyWindow(toolbar->Window());
+    const std::wstring log = BandText(band, standin::kGetCallLog);
+    band->Release();
+
+    const wchar_t* order[] = {L"Load(520)", L"QueryPrivate", L"SetSite", L"SetCompositionState", L"Theme( )",
+                              L"IsDirty", L"GetClassID", L"Save", L"CloseDW", L"SetSiteNull"};
+    size_t at = 0;
+    for (const wchar_t* call : order) {
+        const size_t found = log.find(call, at);
+        ASSERT_NE(std::wstring::npos, found) << std::string(log.begin(), log.end()) << " lacks "
+                                             << std::string(call, call + wcslen(call)) << " in order";
+        at = found + wcslen(call);
+    }
+}
+
+TEST_F(HostWindowTest, BandStateSurvivesCloseAndReopen) {
+    WriteStore(Toolbar(1, "dockState=\"1\"", "standin;buttons=3;clicks=2"));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    BandCommand(toolbar->Band(), standin::kClickButton, 0);
+    DestroyWindow(toolbar->Window());
+    ToolbarRecord record;
+    ASSERT_TRUE(context.Store().ReadToolbar(1, &record));
+    EXPECT_EQ(L"standin;buttons=3;clicks=3", record.bandData);
+
+    toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    EXPECT_EQ(0u, BandText(toolbar->Band(), standin::kGetState).find(L"standin;buttons=3;clicks=3"));
+}
+
+TEST_F(HostWindowTest, NewToolbarKeepsItsBandEvenWhenTheBandSaysNotDirty) {
+    SetEnvironmentVariableW(standin::kFlagsVariable, L"3");  // never dirty, vetoes auto-hide
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 0);
+    ASSERT_NE(nullptr, toolbar);
+    EXPECT_EQ(1, toolbar->Settings().id);  // no store yet
+    EXPECT_EQ(2, context.Store().ReadNextId());
+    EXPECT_FALSE(BandPermitsAutoHide(toolbar->Band()));
+    ToolbarRecord record;
+    ASSERT_TRUE(context.Store().ReadToolbar(1, &record));
+    EXPECT_EQ(kDefaultBandClass, record.bandClass);
+    EXPECT_EQ(L"standin;buttons=4;clicks=0", record.bandData);
+    BandCommand(toolbar->Band(), standin::kSetFlags, 0);
+    EXPECT_TRUE(BandPermitsAutoHide(toolbar->Band()));
+}
+
+TEST_F(HostWindowTest, NextIdentifierNeverReusesAStoredOne) {
+    WriteStore(Toolbar(7, "") + Toolbar(3, ""));
+    EXPECT_EQ(50, context.nextToolbarId);
+    ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), "<qlnhost nextID=\"2\"><toolbars>" + Toolbar(7, "") +
+                                                                  Toolbar(3, "") + "</toolbars></qlnhost>"));
+    EXPECT_EQ(8, NextToolbarId(context.Store()));
+}
+
+TEST_F(HostWindowTest, FailedStoredToolbarsLeaveNothingBehind) {
+    WriteStore("<toolbar id=\"1\"><data/></toolbar>" +
+               Toolbar(2, "dockState=\"1\"") +
+               "<toolbar id=\"3\"><guid>{01234567-89AB-CDEF-0123-456789ABCDEF}</guid><data/></toolbar>");
+    EXPECT_EQ(1, CreateToolbars(&context));
+    EXPECT_EQ(1, ToolbarWindowsOfThisThread());
+    EXPECT_EQ(1, context.liveToolbars);
+    EXPECT_EQ(1u, appBar.registered.size());
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), context.Store().ToolbarIds());  // failed records stay
+}
+
+TEST_F(HostWindowTest, CloseToolbarRemovesItAndIsNotWrittenBack) {
+    WriteStore(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""));
+    ASSERT_EQ(2, CreateToolbars(&context));
+    CQlnHostWindow* first = CQlnHostWindow::Open(&context, 0);  // a third, new one
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(3, ToolbarWindowsOfThisThread());
+    first->CloseByUser();
+    qlntest::PumpMessages(50);
+    EXPECT_EQ((std::vector<int>{1, 2}), context.Store().ToolbarIds());
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_EQ(2, context.liveToolbars);
+}
+
+TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {
+    WriteStore(Toolbar(1, "dockState=\"1\" showHotkey=\"577\""));  // Ctrl+A
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    const ATOM atom = toolbar->HotKeyAtom();
+    ASSERT_NE(0, atom);
+    wchar_t name[64] = {};
+    ASSERT_NE(0u, GlobalGetAtomNameW(atom, name, 64));
+    wchar_t expected[64];
+    swprintf(expected, 64, L"qlnHostHK_%lX", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(toolbar->Window())));
+    EXPECT_STREQ(expected, name);
+    DestroyWindow(toolbar->Window());
+    EXPECT_EQ(0, GlobalFindAtomW(expected));
+}
+
+TEST_F(HostWindowTest, OnlyTheFirstToolbarAnswersTheBroadcastMessages) {
+    WriteStore(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""));
+    ASSERT_EQ(2, CreateToolbars(&context));
+    ASSERT_EQ(2u, toolbars.Count());
+    HWND first = toolbars.At(0)->Window();
+    HWND second = toolbars.At(1)->Window();
+    SendMessageW(second, context.newToolbarMessage, 0, 0);
+    EXPECT_EQ(2, ToolbarWindowsOfThisThread());
+    SendMessageW(first, context.newToolbarMessage, 0, 0);
+    EXPECT_EQ(3, ToolbarWindowsOfThisThread());
+
+    SendMessageW(second, context.exitMessage, 0, 0);
+    EXPECT_EQ(3, ToolbarWindowsOfThisThread());
+    SendMessageW(first, context.exitMessage, 0, 0);
+    EXPECT_EQ(0, ToolbarWindowsOfThisThread());
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_EQ(0, context.liveToolbars);
+    EXPECT_EQ((std::vector<int>{1, 2, 50}), context.Store().ToolbarIds());  // exit keeps every toolbar
+}
+
+TEST(BandCreationTest, PortableModeTakesQlnDllBesideTheProgram) {
+    OleInitialize(nullptr);
+    ASSERT_TRUE(RegisterStandin());
+    qlntest::TempDir portable(L"hostportable");
+    EXPECT_EQ(nullptr, CreateBand(kDefaultBandClass, true, portable.Path() + L"\\"));  // no qln.dll yet
+    const std::wstring beside = portable.File(L"qln.dll");
+    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), beside.c_str(), FALSE));
+    IDeskBand* band = CreateBand(kDefaultBandClass, true, portable.Path() + L"\\");
+    ASSERT_NE(nullptr, band);
+    EXPECT_EQ(0, _wcsicmp(beside.c_str(), BandText(band, standin::kGetModule).c_str()));
+    band->Release();
+
+    band = CreateBand(kDefaultBandClass, false, portable.Path() + L"\\");  // installed: the registered one
+    ASSERT_NE(nullptr, band);
+    EXPECT_EQ(0, _wcsicmp(StandinDllPath().c_str(), BandText(band, standin::kGetModule).c_str()));
+    band->Release();
+    const CLSID unknown = {0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_EQ(nullptr, CreateBand(unknown, false, L""));
+    OleUninitialize();
+}
+
+}  // namespace

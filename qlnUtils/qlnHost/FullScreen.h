@@ -38,18 +38,4 @@ bool WantsTopmost(bool onFullScreen, bool fullScreen, bool alwaysOnTop);
 HWND ZOrderPlace(bool wantsTopmost, bool bottom);
 void SetToolbarZOrder(HWND window, bool wantsTopmost, bool bottom);
 
-// Timer 2's memory of the last answer: Update is true when the state changed.
-class FullScreenWatch {
-public:
-    bool Update(bool fullScreen) {
-        if (fullScreen == m_fullScreen) return false;
-        m_fullScreen = fullScreen;
-        return true;
-    }
-    bool IsFullScreen() const { return m_fullScreen; }
-
-private:
-    bool m_fullScreen = false;
-};
-
 }  // namespace qlnhost

@@ -419,13 +419,6 @@ TEST(FullScreen, TopmostAndZOrder) {
     EXPECT_EQ(HWND_TOPMOST, ZOrderPlace(true, true));
     EXPECT_EQ(HWND_BOTTOM, ZOrderPlace(false, true));
     EXPECT_EQ(HWND_NOTOPMOST, ZOrderPlace(false, false));
-
-    FullScreenWatch watch;
-    EXPECT_FALSE(watch.Update(false));
-    EXPECT_TRUE(watch.Update(true));
-    EXPECT_FALSE(watch.Update(true));
-    EXPECT_TRUE(watch.IsFullScreen());
-    EXPECT_TRUE(watch.Update(false));
 }
 
 TEST(OsLevel, HighestVersionTheSystemReaches) {

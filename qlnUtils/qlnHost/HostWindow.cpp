@@ -135,7 +135,8 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
     m_hotKey.Register(m_window, m_settings.showHotkey);
 
     m_context->appBar->Register(m_window, kAppBarCallbackMessage);
-    // The auto-hide (50 ms) and full-screen (100 ms) timers start here once they exist.
+    StartAutoHideTimer();
+    SetTimer(m_window, kFullScreenTimer, kFullScreenTimerMs, nullptr);
     SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
     if (!m_settings.autoHide) ShowWindow(m_window, SW_SHOWNA);
     Repaint(true);
@@ -351,6 +352,21 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_ERASEBKGND:
             PaintBackground(reinterpret_cast<HDC>(wParam));
             return 1;
+        case WM_TIMER:
+            if (wParam == kAutoHideTimer)
+                OnAutoHideTick();
+            else if (wParam == kFullScreenTimer)
+                OnFullScreenTick();
+            return 0;
+        case WM_ACTIVATE:
+            OnActivate(wParam);
+            break;
+        case WM_HOTKEY:
+            OnHotKey(wParam);
+            return 0;
+        case kShowToolbarMessage:
+            ShowToolbar();
+            return 0;
         case WM_NCHITTEST: {
             RECT rect;
             GetWindowRect(m_window, &rect);
@@ -491,12 +507,6 @@ void CQlnHostWindow::Repaint(bool update) {
     if (!m_window) return;
     InvalidateRect(m_window, nullptr, TRUE);
     if (update) UpdateWindow(m_window);
-}
-
-bool CQlnHostWindow::WantsTopmost() const {
-    if (m_settings.onFullScreen) return true;
-    if (m_fullScreen) return false;
-    return m_settings.alwaysOnTop != 0;
 }
 
 void CQlnHostWindow::SetViewMode(UINT viewMode) {

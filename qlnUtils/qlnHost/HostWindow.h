@@ -9,6 +9,7 @@
 #include <docobj.h>
 #include <shobjidl.h>
 
+#include "AutoHide.h"
 #include "BandInterfaces.h"
 #include "HostContext.h"
 #include "HotKey.h"
@@ -51,6 +52,11 @@ public:
     const qlnhost::ToolbarSettings& Settings() const { return m_settings; }
     const qlnhost::MonitorRecord& Monitor() const { return m_monitor; }
     ATOM HotKeyAtom() const { return m_hotKey.Atom(); }
+
+    // Auto-hide on or off: off reserves the toolbar's space again, on gives it up.
+    void SetAutoHide(bool on);
+    // The context menu runs between SetMenuOpen(true) and (false): no hiding under it.
+    void SetMenuOpen(bool open) { m_autoHide.SetMenuOpen(open); }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -103,6 +109,17 @@ private:
     void PlaceBandWindow();
     void Repaint(bool update);
     bool WantsTopmost() const;
+
+    // Auto-hide, full-screen check and hot key (HostWindowAutoHide.cpp)
+    void StartAutoHideTimer();
+    void StopAutoHideTimer();
+    void OnAutoHideTick();
+    void OnFullScreenTick();
+    void OnActivate(WPARAM state);
+    void OnHotKey(WPARAM id);
+    void HideToolbar();
+    void ShowToolbar();
+    void SetZOrder(bool bottom);
     void SetViewMode(UINT viewMode);
     qlnhost::HitDepths BorderDepths() const;
 
@@ -122,7 +139,8 @@ private:
     bool m_closedByUser = false;
     bool m_inSizeMove = false;
     bool m_orientationSwitch = false;
-    bool m_fullScreen = false;  // driven by the full-screen check once it lands
+    bool m_fullScreen = false;  // a full-screen window covers the monitor (timer 2)
+    qlnhost::AutoHideMachine m_autoHide;
     bool m_layered = false;
     BYTE m_opacity = 255;
 };

@@ -1,0 +1,100 @@
+// A toolbar window's auto-hide, full-screen check and hot key: the window gathers what it
+// sees, the phase machine decides, and these members carry the answer out.
+#include "HostWindow.h"
+
+#include "FullScreen.h"
+
+using namespace qlnhost;
+
+void CQlnHostWindow::StartAutoHideTimer() { SetTimer(m_window, kAutoHideTimer, kAutoHideTimerMs, nullptr); }
+
+void CQlnHostWindow::StopAutoHideTimer() { KillTimer(m_window, kAutoHideTimer); }
+
+void CQlnHostWindow::OnAutoHideTick() {
+    AutoHideView view;
+    // Without a pointer position (a secure desktop) the tick cannot judge anything.
+    if (!GetCursorPos(&view.pointer)) return;
+    view.now = GetTickCount();
+    GetWindowRect(m_window, &view.window);
+    view.visible = IsWindowVisible(m_window) != FALSE;
+    view.foreground = GetForegroundWindow() == m_window;
+    view.bandPermits = BandPermitsAutoHide(m_band);
+    view.fullScreen = m_fullScreen;
+    // The tag window reports its visibility and size here once it exists.
+    const AutoHideAction action = m_autoHide.Tick(m_settings, view);
+    if (action == AutoHideAction::kNone || action == AutoHideAction::kHideTag) return;
+    // The animations run inside this handler: no tick may come in between.
+    StopAutoHideTimer();
+    if (action == AutoHideAction::kHide)
+        HideToolbar();
+    else
+        ShowToolbar();  // kShowTag as well, until the tag window exists to show instead
+    StartAutoHideTimer();
+}
+
+void CQlnHostWindow::OnFullScreenTick() {
+    const bool fullScreen = IsMonitorFullScreen(m_monitor.handle, m_osLevel);
+    if (fullScreen == m_fullScreen) return;
+    m_fullScreen = fullScreen;
+    SetZOrder(true);
+    Relayout();  // does nothing while full-screen, so the placement comes back afterwards
+}
+
+void CQlnHostWindow::OnActivate(WPARAM state) {
+    if (!m_settings.autoHide) return;
+    if (LOWORD(state) != WA_INACTIVE) {
+        StopAutoHideTimer();
+        m_autoHide.OnActivate(true, GetTickCount());
+        ShowWindow(m_window, SW_SHOW);
+        Repaint(true);
+        StartAutoHideTimer();
+    } else {
+        m_autoHide.OnActivate(false, GetTickCount());
+    }
+}
+
+void CQlnHostWindow::OnHotKey(WPARAM id) {
+    if (!m_hotKey.IsOurs(id)) return;
+    StopAutoHideTimer();
+    m_autoHide.OnHotKey();
+    if (IsWindowVisible(m_window)) {
+        HideToolbar();
+        if (m_autoHide.MayHide(m_settings, BandPermitsAutoHide(m_band))) StartAutoHideTimer();
+    } else {
+        // The timer stays stopped: the toolbar stays until it is next activated or the
+        // hot key hides it again.
+        ShowToolbar();
+    }
+}
+
+void CQlnHostWindow::HideToolbar() {
+    // Layered toolbars (UsesLayeredAnimation) hide their shadow and run their own slide or
+    // fade once those exist; until then they animate like the others.
+    AnimateHide(m_window, m_settings.dockState, m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
+    // With showOnClick the tag window is created at the docked edge here once it exists.
+}
+
+void CQlnHostWindow::ShowToolbar() {
+    // With showOnClick the tag window is destroyed here once it exists.
+    SetZOrder(false);
+    AnimateShow(m_window, m_settings.dockState, m_settings.timing[kShowStyle], m_settings.timing[kShowTime]);
+}
+
+void CQlnHostWindow::SetZOrder(bool bottom) { SetToolbarZOrder(m_window, WantsTopmost(), bottom); }
+
+bool CQlnHostWindow::WantsTopmost() const {
+    return qlnhost::WantsTopmost(m_settings.onFullScreen != 0, m_fullScreen, m_settings.alwaysOnTop != 0);
+}
+
+void CQlnHostWindow::SetAutoHide(bool on) {
+    if ((m_settings.autoHide != 0) == on) return;
+    m_settings.autoHide = on ? 1 : 0;
+    if (on) {
+        SetPosition(nullptr);  // the reserved space is given up
+    } else {
+        RECT rect;
+        GetWindowRect(m_window, &rect);
+        QueryPosition(&rect);
+        SetPosition(&rect);  // and reserved again
+    }
+}

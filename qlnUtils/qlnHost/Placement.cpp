@@ -47,53 +47,46 @@ bool EnforceMinimumSize(RECT* rect, MinimumSize minimum, UINT dockState) {
     return changed;
 }
 
-bool DockToMonitorEdge(RECT* rect, const RECT& monitor, UINT dockState) {
+namespace {
+
+// One docked axis: the edge across the side goes onto the monitor's edge keeping the
+// thickness, then the rectangle is pulled inside the monitor along the side.
+bool DockAlongAxis(RECT* rect, const RECT& monitor, LONG RECT::*nearEdge, LONG RECT::*farEdge, bool dockedNear,
+                   LONG RECT::*start, LONG RECT::*end) {
     bool changed = false;
-    const LONG width = Width(*rect), height = Height(*rect);
-    if (Horizontal(dockState)) {
-        if (dockState == kDockTop) {
-            changed |= rect->top != monitor.top;
-            rect->top = monitor.top;
-            rect->bottom = rect->top + height;
-        } else {
-            changed |= rect->bottom != monitor.bottom;
-            rect->bottom = monitor.bottom;
-            rect->top = rect->bottom - height;
-        }
-        const LONG length = Width(monitor) < width ? Width(monitor) : width;
-        if (rect->left < monitor.left) {
-            rect->left = monitor.left;
-            rect->right = rect->left + length;
-            changed = true;
-        }
-        if (rect->right > monitor.right) {
-            rect->right = monitor.right;
-            rect->left = rect->right - length;
-            changed = true;
-        }
-    } else if (Vertical(dockState)) {
-        if (dockState == kDockLeft) {
-            changed |= rect->left != monitor.left;
-            rect->left = monitor.left;
-            rect->right = rect->left + width;
-        } else {
-            changed |= rect->right != monitor.right;
-            rect->right = monitor.right;
-            rect->left = rect->right - width;
-        }
-        const LONG length = Height(monitor) < height ? Height(monitor) : height;
-        if (rect->top < monitor.top) {
-            rect->top = monitor.top;
-            rect->bottom = rect->top + length;
-            changed = true;
-        }
-        if (rect->bottom > monitor.bottom) {
-            rect->bottom = monitor.bottom;
-            rect->top = rect->bottom - length;
-            changed = true;
-        }
+    const LONG thickness = rect->*farEdge - rect->*nearEdge;
+    if (dockedNear) {
+        changed |= rect->*nearEdge != monitor.*nearEdge;
+        rect->*nearEdge = monitor.*nearEdge;
+        rect->*farEdge = rect->*nearEdge + thickness;
+    } else {
+        changed |= rect->*farEdge != monitor.*farEdge;
+        rect->*farEdge = monitor.*farEdge;
+        rect->*nearEdge = rect->*farEdge - thickness;
+    }
+    const LONG side = monitor.*end - monitor.*start, current = rect->*end - rect->*start;
+    const LONG length = side < current ? side : current;
+    if (rect->*start < monitor.*start) {
+        rect->*start = monitor.*start;
+        rect->*end = rect->*start + length;
+        changed = true;
+    }
+    if (rect->*end > monitor.*end) {
+        rect->*end = monitor.*end;
+        rect->*start = rect->*end - length;
+        changed = true;
     }
     return changed;
+}
+
+}  // namespace
+
+bool DockToMonitorEdge(RECT* rect, const RECT& monitor, UINT dockState) {
+    if (Horizontal(dockState))
+        return DockAlongAxis(rect, monitor, &RECT::top, &RECT::bottom, dockState == kDockTop, &RECT::left, &RECT::right);
+    if (Vertical(dockState))
+        return DockAlongAxis(rect, monitor, &RECT::left, &RECT::right, dockState == kDockLeft, &RECT::top, &RECT::bottom);
+    return false;
 }
 
 void ApplyFullRow(RECT* rect, const RECT& monitor, UINT dockState) {

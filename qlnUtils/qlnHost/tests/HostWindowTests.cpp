@@ -397,6 +397,30 @@ TEST_F(HostWindowTest, CloseToolbarRemovesItAndIsNotWrittenBack) {
     EXPECT_EQ((std::vector<int>{1, 2}), context.Store().ToolbarIds());
     EXPECT_FALSE(QuitPosted());
     EXPECT_EQ(2, context.liveToolbars);
+
+    // Closing the last one ends the host and stops it starting with Windows.
+    HKEY run = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr));
+    RegSetValueExW(run, L"qlnHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+    toolbars.At(0)->CloseByUser();
+    EXPECT_FALSE(QuitPosted());
+    toolbars.At(0)->CloseByUser();
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_TRUE(context.Store().ToolbarIds().empty());
+    EXPECT_NE(ERROR_SUCCESS, RegQueryValueExW(run, L"qlnHost", nullptr, nullptr, nullptr, nullptr));
+    RegCloseKey(run);
+}
+
+TEST_F(HostWindowTest, DamagedStoreGetsANewToolbarButIsNeverWritten) {
+    const std::string damaged = "<qlnhost nextID=\"4\"><toolbars><toolbar id=\"1\"";
+    ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), damaged));
+    EXPECT_EQ(1, CreateToolbars(&context));
+    toolbars.At(0)->Save();
+    CQlnHostWindow::ExitAll();
+    std::string bytes;
+    ASSERT_TRUE(qlntest::ReadFileBytes(context.Store().Path(), &bytes));
+    EXPECT_EQ(damaged, bytes);
 }
 
 TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {

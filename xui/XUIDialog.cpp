@@ -153,18 +153,28 @@ bool CXUIDialog::PrepareRun() {
 INT_PTR CXUIDialog::DoModal(HWND parent) {
     if (!PrepareRun()) return 0;
     m_modeless = false;
-    return DialogBoxIndirectParamW(m_engine ? m_engine->GetModule() : nullptr,
-                                   static_cast<LPCDLGTEMPLATEW>(m_template), parent, DialogProc,
-                                   reinterpret_cast<LPARAM>(this));
+    const void* dialogTemplate = GlobalLock(m_template);
+    if (!dialogTemplate) return 0;
+    const INT_PTR result =
+        DialogBoxIndirectParamW(m_engine ? m_engine->GetModule() : nullptr,
+                                static_cast<LPCDLGTEMPLATEW>(dialogTemplate), parent, DialogProc,
+                                reinterpret_cast<LPARAM>(this));
+    GlobalUnlock(m_template);
+    return result;
 }
 
 HWND CXUIDialog::CreateModeless(HWND parent) {
     if (!PrepareRun()) return nullptr;
     m_modeless = true;
     m_modelessResult = 0;
-    return CreateDialogIndirectParamW(m_engine ? m_engine->GetModule() : nullptr,
-                                      static_cast<LPCDLGTEMPLATEW>(m_template), parent, DialogProc,
-                                      reinterpret_cast<LPARAM>(this));
+    const void* dialogTemplate = GlobalLock(m_template);
+    if (!dialogTemplate) return nullptr;
+    // The window is made from the template during the call; the block can move after it.
+    HWND window = CreateDialogIndirectParamW(m_engine ? m_engine->GetModule() : nullptr,
+                                             static_cast<LPCDLGTEMPLATEW>(dialogTemplate), parent, DialogProc,
+                                             reinterpret_cast<LPARAM>(this));
+    GlobalUnlock(m_template);
+    return window;
 }
 
 void CXUIDialog::EndWith(INT_PTR code) {

@@ -1,1 +1,337 @@
+// XUI dialogs running under the window manager: layout of nested boxes, ending with
+// Enter and Escape, events reaching the dialog, data exchange with real controls,
+// modeless runs, running twice, resizing and placement.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "XUITestHarness.h"
+#include "qlntest.h"
+
+namespace {
+
+using xuitest::CLoggingDialog;
+
+class DialogTest : public testing::Test {
+protected:
+    // A description given as UTF-8 text, written to a file the dialog loads.
+    std::wstring Describe(const std::string& xml) {
+        std::wstring path = m_dir.File(L"dialog" + std::to_wstring(++m_files) + L".xml");
+        EXPECT_TRUE(qlntest::WriteFileBytes(path, xml));
+        return path;
+    }
+
+    xuitest::ComScope m_com;
+    qlntest::TempDir m_dir{L"xuidialog"};
+    xuitest::CRecordingEngine m_engine;
+    int m_files = 0;
+};
+
+void ExpectNear(const RECT& expected, const RECT& actual, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(expected.left, actual.left, 2);
+    EXPECT_NEAR(expected.top, actual.top, 2);
+    EXPECT_NEAR(expected.right, actual.right, 2);
+    EXPECT_NEAR(expected.bottom, actual.bottom, 2);
+}
+
+int Horizontal(CLoggingDialog& dialog, int units) { return dialog.UnitsToPixels(units, 0).x; }
+int Vertical(CLoggingDialog& dialog, int units) { return dialog.UnitsToPixels(0, units).y; }
+
+TEST_F(DialogTest, NestedBoxesAreLaidOutAndEnterEndsWithOne) {
+    CLoggingDialog dialog(L"res:layout.xml", &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        // Margins 7 and spacing 4 dialog units; sizes from the description (layout.xml).
+        const int mx = Horizontal(d, 7), my = Vertical(d, 7), sx = Horizontal(d, 4), sy = Vertical(d, 4);
+        const int h14 = Vertical(d, 14);
+        const int columnWidth = Horizontal(d, 60) + sx + Horizontal(d, 40);
+        const int middleTop = my + h14 + sy;
+        const int indent = Horizontal(d, 10);
+        const int deepWidth = Horizontal(d, 20) + sx + Horizontal(d, 50);
+        const int nameRight = mx + Horizontal(d, 60);
+        ExpectNear({mx, my, nameRight, my + h14}, d.ClientRectOf(L"name"), "name");
+        ExpectNear({nameRight + sx, my, mx + columnWidth, my + h14}, d.ClientRectOf(L"rest"), "rest (flexible)");
+        // In a vertical box every child gets the column's width.
+        ExpectNear({mx + indent, middleTop, mx + indent + deepWidth, middleTop + h14}, d.ClientRectOf(L"number"),
+                   "number");
+        const int goLeft = mx + indent + Horizontal(d, 20) + sx;
+        const int goTop = middleTop + h14 + sy;
+        ExpectNear({goLeft, goTop, goLeft + Horizontal(d, 50), goTop + h14}, d.ClientRectOf(L"go"), "go");
+        RECT client;
+        GetClientRect(d.Window(), &client);
+        EXPECT_NEAR(2 * mx + columnWidth, client.right, 2);
+        EXPECT_NEAR(goTop + h14 + my, client.bottom, 2);
+        EXPECT_EQ(nullptr, d.FindById(L"lost")) << "children of an unknown element are not read";
+        wchar_t caption[32] = {};
+        GetWindowTextW(d.Window(), caption, 32);
+        EXPECT_STREQ(L"Layout", caption);
+    });
+    dialog.steps.push_back([](CLoggingDialog& d) { qlntest::SaveScreenshot(d.Window(), L"xui-layout"); });
+    dialog.steps.push_back([](CLoggingDialog& d) { d.PressKey(VK_RETURN); });
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(std::vector<int>{IDOK}, dialog.closeRequests);
+}
+
+TEST_F(DialogTest, EscapeAndTheCloseBoxAskCanClose) {
+    CLoggingDialog dialog(L"res:layout.xml", &m_engine);
+    dialog.allowClose = false;
+    dialog.steps.push_back([](CLoggingDialog& d) { d.PressKey(VK_ESCAPE); });
+    dialog.steps.push_back([](CLoggingDialog& d) { SendMessageW(d.Window(), WM_CLOSE, 0, 0); });
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        EXPECT_TRUE(IsWindowVisible(d.Window())) << "refused twice, still open";
+        d.allowClose = true;
+        d.PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    EXPECT_EQ((std::vector<int>{IDCANCEL, 0, IDCANCEL}), dialog.closeRequests);
+}
+
+TEST_F(DialogTest, EventsReachTheDialogWithTheirSender) {
+    CLoggingDialog dialog(L"res:layout.xml", &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        SendMessageW(d.WindowOf(L"name"), WM_CHAR, L'x', 1);
+        SendMessageW(d.WindowOf(L"go"), BM_CLICK, 0, 0);
+        SendMessageW(d.Window(), WM_HSCROLL, 7, reinterpret_cast<LPARAM>(d.WindowOf(L"number")));
+        // A point inside the control: on the caption the default handling would open the system menu.
+        RECT rest;
+        GetWindowRect(d.WindowOf(L"rest"), &rest);
+        SendMessageW(d.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(d.WindowOf(L"rest")),
+                     MAKELPARAM(rest.left + 2, rest.top + 2));
+        DRAWITEMSTRUCT draw = {};
+        SendMessageW(d.Window(), WM_DRAWITEM, d.FindById(L"number")->GetControlId(), reinterpret_cast<LPARAM>(&draw));
+        // A menu command has no control window: no element answers it and the dialog stays.
+        SendMessageW(d.Window(), WM_COMMAND, MAKEWPARAM(555, 0), 0);
+        SendMessageW(d.Window(), WM_VSCROLL, 1, 0);
+    });
+    dialog.steps.push_back([](CLoggingDialog& d) { d.EndWith(IDCANCEL); });
+    ASSERT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    ASSERT_EQ(5u, dialog.events.size());
+    EXPECT_EQ(L"name changed 0", dialog.events[0]);
+    EXPECT_EQ(L"go clicked 0", dialog.events[1]);
+    EXPECT_EQ(L"number hscroll 7", dialog.events[2]);
+    EXPECT_EQ(0u, dialog.events[3].rfind(L"rest contextmenu ", 0)) << xuitest::Narrow(dialog.events[3]);
+    EXPECT_EQ(L"number drawitem " + std::to_wstring(dialog.FindById(L"number")->GetControlId()), dialog.events[4]);
+}
+
+// Enter presses the default button that a dialog names.
+class DefaultButtonDialog : public CLoggingDialog {
+public:
+    using CLoggingDialog::CLoggingDialog;
+    CXUIElement* GetDefaultButton() override { return FindById(L"go"); }
+};
+
+TEST_F(DialogTest, DefaultButtonTakesEnter) {
+    DefaultButtonDialog dialog(L"res:layout.xml", &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        const LRESULT answer = SendMessageW(d.Window(), DM_GETDEFID, 0, 0);
+        EXPECT_EQ(DC_HASDEFID, HIWORD(answer));
+        EXPECT_EQ(d.FindById(L"go")->GetControlId(), LOWORD(answer));
+        d.PressKey(VK_RETURN);
+    });
+    dialog.steps.push_back([](CLoggingDialog& d) { d.EndWith(IDCANCEL); });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    EXPECT_EQ(std::vector<std::wstring>{L"go clicked 0"}, dialog.events);
+}
+
+TEST_F(DialogTest, EveryBindingKindRoundTrips) {
+    const std::wstring path = Describe(
+        "<dialog caption='Bindings' orient='vertical'>"
+        "<probe id='k0'/><probe id='k1'/><probe id='k2'/><probe id='k3'/><probe id='k4'/>"
+        "<probe id='k5'/><probe id='k6'/><probe id='k7'/><probe id='k7zero' value='untouched'/>"
+        "</dialog>");
+    int plain = -12;
+    wchar_t* owned = static_cast<wchar_t*>(std::malloc(6 * sizeof(wchar_t)));
+    wcscpy(owned, L"owned");
+    wchar_t buffer[6] = L"buf";
+    unsigned short word = 65000;
+    unsigned char byte = 255;
+    int mask = 0x7;
+    int field = 0x1234;
+    int scaled = 5500;
+    int unscaled = 5500;
+    const DataBinding bindings[] = {
+        {L"k0", kBindInt, 0, &plain, 0, 0, 0},
+        {L"k1", kBindOwnedString, 0, &owned, 0, 0, 0},
+        {L"k2", kBindStringBuffer, 0, buffer, 0, 0, 6},
+        {L"k3", kBindUInt16, 0, &word, 0, 0, 0},
+        {L"k4", kBindUInt8, 0, &byte, 0, 0, 0},
+        {L"k5", kBindBitMask, 0, &mask, 0x3, 0, 0},
+        {L"k6", kBindMaskedField, 0, &field, 0xF0, 0, 0},
+        {L"k7", kBindScaled, 0, &scaled, 1000, 0, 0},
+        {L"k7zero", kBindScaled, 0, &unscaled, 0, 0, 0},
+        {L"missing", kBindInt, 0, &plain, 0, 0, 0},
+    };
+    const wchar_t* const shown[] = {L"-12", L"owned", L"buf", L"65000", L"255", L"1", L"48", L"5", L"untouched"};
+    const wchar_t* const typed[] = {L"77", L"typed", L"overlong", L"12", L"7", L"0", L"90", L"3", L"9"};
+
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        for (const DataBinding& binding : bindings) d.DataToControl(&binding, nullptr);
+        for (int i = 0; i < 9; ++i) {
+            wchar_t text[32] = {};
+            GetWindowTextW(d.WindowOf(bindings[i].elementId), text, 32);
+            EXPECT_STREQ(shown[i], text) << "kind " << bindings[i].kind;
+            SetWindowTextW(d.WindowOf(bindings[i].elementId), typed[i]);
+        }
+        for (const DataBinding& binding : bindings) d.ControlToData(&binding);
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(77, plain);
+    EXPECT_STREQ(L"typed", owned);
+    EXPECT_STREQ(L"overl", buffer);
+    EXPECT_EQ(12, word);
+    EXPECT_EQ(7, byte);
+    EXPECT_EQ(0x4, mask);
+    EXPECT_EQ(0x1254, field);
+    EXPECT_EQ(3000, scaled);
+    EXPECT_EQ(5500, unscaled);
+    std::free(owned);
+}
+
+TEST_F(DialogTest, ModelessRunEndsThroughTheDialogManager) {
+    CLoggingDialog dialog(L"res:layout.xml", &m_engine);
+    HWND window = dialog.CreateModeless(nullptr);
+    ASSERT_NE(nullptr, window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_NE(nullptr, dialog.WindowOf(L"go"));
+    SendMessageW(dialog.WindowOf(L"go"), BM_CLICK, 0, 0);
+    PostMessageW(dialog.WindowOf(L"name"), WM_KEYDOWN, VK_ESCAPE, 1);
+    MSG message;
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (IsWindow(window) && GetTickCount64() < end) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(5);
+            continue;
+        }
+        if (!IsDialogMessageW(window, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(IDCANCEL, dialog.GetModelessResult());
+    EXPECT_EQ(std::vector<std::wstring>{L"go clicked 0"}, dialog.events);
+    EXPECT_EQ(nullptr, dialog.WindowOf(L"go")) << "the tree forgets windows that are gone";
+}
+
+TEST_F(DialogTest, RunningTwiceKeepsOneTree) {
+    CLoggingDialog dialog(L"res:layout.xml", &m_engine);
+    RECT firstRun = {};
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        firstRun = d.ClientRectOf(L"go");
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    const int children = dialog.GetChildCount();
+    const int goId = dialog.FindById(L"go")->GetControlId();
+    RECT secondRun = {};
+    dialog.steps.clear();
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        secondRun = d.ClientRectOf(L"go");
+        d.EndWith(IDCANCEL);
+    });
+    ASSERT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    EXPECT_EQ(2, dialog.initCount);
+    EXPECT_EQ(children, dialog.GetChildCount());
+    EXPECT_EQ(goId, dialog.FindById(L"go")->GetControlId());
+    ExpectNear(firstRun, secondRun, "the same layout again (dialog units converted once per run)");
+}
+
+TEST_F(DialogTest, ResizingBorderKeepsTheInitialSizeAsMinimum) {
+    const std::wstring path = Describe(
+        "<dialog border='resizing' caption='Resizable'>"
+        "<probe id='fixed' width='40'/><probe id='flex' width='40' hFlex='1'/></dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        RECT outer;
+        GetWindowRect(d.Window(), &outer);
+        RECT proposed = {outer.left, outer.top, outer.left + 20, outer.top + 20};
+        SendMessageW(d.Window(), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&proposed));
+        EXPECT_EQ(outer.right - outer.left, proposed.right - proposed.left);
+        EXPECT_EQ(outer.bottom - outer.top, proposed.bottom - proposed.top);
+        const RECT flexBefore = d.ClientRectOf(L"flex");
+        SetWindowPos(d.Window(), nullptr, 0, 0, outer.right - outer.left + 100, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        const RECT flexAfter = d.ClientRectOf(L"flex");
+        EXPECT_NEAR(flexBefore.right - flexBefore.left + 100, flexAfter.right - flexAfter.left, 1);
+        EXPECT_EQ(flexBefore.left, flexAfter.left);
+        d.EndWith(IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+}
+
+TEST_F(DialogTest, PlacementAtTheParentOrCentred) {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 120, 300, 200, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, parent);
+    const struct {
+        const char* attributes;
+        bool centred;
+    } cases[] = {{"", false}, {"centerScreen='true'", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const std::wstring path =
+            Describe(std::string("<dialog caption='Placed' ") + c.attributes + "><probe id='p'/></dialog>");
+        CLoggingDialog dialog(path.c_str(), &m_engine);
+        RECT placed = {};
+        dialog.steps.push_back([&](CLoggingDialog& d) {
+            GetWindowRect(d.Window(), &placed);
+            d.EndWith(IDOK);
+        });
+        ASSERT_EQ(IDOK, dialog.DoModal(parent));
+        RECT work;
+        CXUIDialog::GetWorkArea(&work, parent);
+        if (c.centred) {
+            EXPECT_NEAR((work.left + work.right) / 2, (placed.left + placed.right) / 2, 1);
+            EXPECT_NEAR((work.top + work.bottom) / 2, (placed.top + placed.bottom) / 2, 1);
+        } else {
+            EXPECT_EQ(100, placed.left);
+            EXPECT_EQ(120, placed.top);
+        }
+    }
+    DestroyWindow(parent);
+}
+
+TEST_F(DialogTest, LongCaptionIsKeptWhole) {
+    const std::string caption(3000, 'C');
+    const std::wstring path = Describe("<dialog caption='" + caption + "'><probe id='p'/></dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    int length = 0;
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        length = GetWindowTextLengthW(d.Window());
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(3000, length);
+}
+
+TEST_F(DialogTest, HiddenBoxHidesItsDescendants) {
+    const std::wstring path = Describe(
+        "<dialog><box id='outer' hidden='true'><probe id='inside'/></box><probe id='outside'/></dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        EXPECT_FALSE(IsWindowVisible(d.WindowOf(L"inside")));
+        EXPECT_TRUE(IsWindowVisible(d.WindowOf(L"outside")));
+        d.FindById(L"inside")->SetHidden(false);
+        EXPECT_FALSE(IsWindowVisible(d.WindowOf(L"inside")));
+        d.FindById(L"outer")->SetHidden(false);
+        EXPECT_TRUE(IsWindowVisible(d.WindowOf(L"inside")));
+        d.FindById(L"outer")->SetDisabled(true);
+        EXPECT_FALSE(IsWindowEnabled(d.WindowOf(L"inside")));
+        EXPECT_TRUE(IsWindowEnabled(d.WindowOf(L"outside")));
+        d.EndWith(IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+}
+
+TEST_F(DialogTest, DescriptionThatDoesNotLoadDoesNotRun) {
+    CLoggingDialog missing(L"res:nothing-here.xml", &m_engine);
+    EXPECT_EQ(0, missing.DoModal(nullptr));
+    EXPECT_EQ(0, missing.initCount);
+    CLoggingDialog factoryMade(nullptr, &m_engine);
+    EXPECT_EQ(nullptr, factoryMade.CreateModeless(nullptr));
+}
+
+}  // namespace

@@ -28,10 +28,10 @@ std::string UnixPath(const std::string& windowsPath) {
     typedef char*(CDECL * ToUnix)(LPCWSTR);
     auto toUnix = (ToUnix)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
     if (!toUnix) return "";
-    char* unix = toUnix(Wide(windowsPath).c_str());
-    if (!unix) return "";
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
+    char* unixName = toUnix(Wide(windowsPath).c_str());
+    if (!unixName) return "";
+    std::string result = unixName;
+    HeapFree(GetProcessHeap(), 0, unixName);
     return result;
 }
 

@@ -319,3 +319,17 @@ TEST(FolderScanner, FolderLinksAreNeverFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only lists the drives; no scan ever walks the real disks in a test.
+TEST(FixedDrives, ListsTheFixedRootsOfThisMachine) {
+    const std::vector<std::string> roots = CFixedDrives().FixedDriveRoots();
+    EXPECT_NE(roots.end(), std::find(roots.begin(), roots.end(), "C:\\"));
+    for (const auto& root : roots) {
+        EXPECT_EQ(3u, root.size()) << root;
+        EXPECT_EQ((UINT)DRIVE_FIXED, GetDriveTypeA(root.c_str())) << root;
+    }
+}
+
+}  // namespace

@@ -458,6 +458,35 @@ TEST_F(HostWindowTest, OnlyTheFirstToolbarAnswersTheBroadcastMessages) {
     EXPECT_EQ((std::vector<int>{1, 2, 50}), context.Store().ToolbarIds());  // exit keeps every toolbar
 }
 
+// A "QLNHOST" window of another thread cannot be destroyed from this one.
+DWORD WINAPI HoldForeignToolbarWindow(LPVOID events) {
+    HANDLE* handles = static_cast<HANDLE*>(events);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kToolbarWindowClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    SetEvent(handles[0]);
+    while (WaitForSingleObject(handles[1], 0) == WAIT_TIMEOUT) qlntest::PumpMessages(10);
+    DestroyWindow(window);
+    return 0;
+}
+
+TEST_F(HostWindowTest, ExitEndsEvenWhenAToolbarWindowCannotBeDestroyed) {
+    HANDLE events[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(nullptr, 0, HoldForeignToolbarWindow, events, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(events[0], 10000));
+    ASSERT_NE(nullptr, FindWindowW(kToolbarWindowClass, nullptr));
+    ASSERT_NE(nullptr, CQlnHostWindow::Open(&context, 0));
+
+    CQlnHostWindow::ExitAll();  // returns although the other thread's window stays
+    EXPECT_EQ(0, ToolbarWindowsOfThisThread());
+    EXPECT_TRUE(QuitPosted());
+    SetEvent(events[1]);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(events[0]);
+    CloseHandle(events[1]);
+}
+
 TEST(BandCreationTest, PortableModeTakesQlnDllBesideTheProgram) {
     OleInitialize(nullptr);
     ASSERT_TRUE(RegisterStandin());

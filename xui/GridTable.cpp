@@ -43,149 +43,124 @@ bool GridTable::Build(const GridChild* children, int count, bool vertical, int l
     return true;
 }
 
-int GridTable::ColumnCount() const {
+struct GridTable::Axis {
+    int GridCell::*index;
+    int GridCell::*span;
+    int GridCell::*flex;
+    int GridCell::*size;
+};
+
+const GridTable::Axis GridTable::kColumns = {&GridCell::column, &GridCell::columnSpan, &GridCell::columnFlex,
+                                              &GridCell::width};
+const GridTable::Axis GridTable::kRows = {&GridCell::row, &GridCell::rowSpan, &GridCell::rowFlex, &GridCell::height};
+
+int GridTable::LineCount(const Axis& axis) const {
     int last = 0;
-    for (int i = 0; i < m_count; ++i) last = std::max(last, m_cells[i].column);
+    for (int i = 0; i < m_count; ++i) last = std::max(last, m_cells[i].*axis.index);
     return last + 1;
 }
 
-int GridTable::RowCount() const {
-    int last = 0;
-    for (int i = 0; i < m_count; ++i) last = std::max(last, m_cells[i].row);
-    return last + 1;
-}
-
-int GridTable::ColumnFlex(int column) const {
+int GridTable::LineFlex(const Axis& axis, int line) const {
     int flex = 0;
     for (int i = 0; i < m_count; ++i) {
-        if (m_cells[i].column == column) flex = std::max(flex, m_cells[i].columnFlex);
+        if (m_cells[i].*axis.index == line) flex = std::max(flex, m_cells[i].*axis.flex);
     }
     return flex;
 }
 
-int GridTable::RowFlex(int row) const {
-    int flex = 0;
-    for (int i = 0; i < m_count; ++i) {
-        if (m_cells[i].row == row) flex = std::max(flex, m_cells[i].rowFlex);
-    }
-    return flex;
-}
-
-int GridTable::ColumnWidth(int column) const {
-    int width = 0;
+int GridTable::LineSize(const Axis& axis, int line) const {
+    int size = 0;
     for (int i = 0; i < m_count; ++i) {
         const GridCell& cell = m_cells[i];
-        if (cell.column == column && cell.columnSpan == 1) width = std::max(width, cell.width);
+        if (cell.*axis.index == line && cell.*axis.span == 1) size = std::max(size, cell.*axis.size);
     }
-    return width;
+    return size;
 }
 
-int GridTable::RowHeight(int row) const {
-    int height = 0;
-    for (int i = 0; i < m_count; ++i) {
-        const GridCell& cell = m_cells[i];
-        if (cell.row == row && cell.rowSpan == 1) height = std::max(height, cell.height);
-    }
-    return height;
-}
-
-void GridTable::SetColumnWidth(int column, int width) {
+void GridTable::SetLineSize(const Axis& axis, int line, int size) {
     for (int i = 0; i < m_count; ++i) {
         GridCell& cell = m_cells[i];
-        if (cell.column == column && cell.columnSpan == 1) cell.width = width;
+        if (cell.*axis.index == line && cell.*axis.span == 1) cell.*axis.size = size;
     }
 }
 
-void GridTable::SetRowHeight(int row, int height) {
+void GridTable::NormaliseAxis(const Axis& axis) {
+    const int lines = LineCount(axis);
+    int flexSize = 0;
+    for (int line = 0; line < lines; ++line) {
+        if (LineFlex(axis, line)) flexSize = std::max(flexSize, LineSize(axis, line));
+    }
+    for (int line = 0; line < lines; ++line)
+        SetLineSize(axis, line, LineFlex(axis, line) ? flexSize : LineSize(axis, line));
+}
+
+void GridTable::SpreadAxis(const Axis& axis, int spacing) {
     for (int i = 0; i < m_count; ++i) {
         GridCell& cell = m_cells[i];
-        if (cell.row == row && cell.rowSpan == 1) cell.height = height;
+        const int span = cell.*axis.span;
+        if (span <= 1) continue;
+        const int first = cell.*axis.index;
+        int covered = spacing * (span - 1);
+        for (int line = first; line < first + span; ++line) covered += LineSize(axis, line);
+        if (covered < cell.*axis.size)
+            SetLineSize(axis, first, LineSize(axis, first) + cell.*axis.size - covered);
+        else
+            cell.*axis.size = covered;
     }
 }
+
+void GridTable::DistributeAxis(const Axis& axis, int available, int spacing) {
+    const int lines = LineCount(axis);
+    int free = available - spacing * (lines - 1);
+    int flexSum = 0;
+    for (int line = 0; line < lines; ++line) {
+        const int flex = LineFlex(axis, line);
+        flexSum += flex;
+        if (!flex) free -= LineSize(axis, line);
+    }
+    if (free <= 0 || !flexSum) return;
+    for (int line = 0; line < lines; ++line) {
+        const int flex = LineFlex(axis, line);
+        if (flex) SetLineSize(axis, line, static_cast<int>(static_cast<long long>(free) * flex / flexSum));
+    }
+}
+
+int GridTable::ContentSize(const Axis& axis, int spacing) const {
+    const int lines = LineCount(axis);
+    int size = spacing * (lines - 1);
+    for (int line = 0; line < lines; ++line) size += LineSize(axis, line);
+    return size;
+}
+
+int GridTable::ColumnCount() const { return LineCount(kColumns); }
+int GridTable::RowCount() const { return LineCount(kRows); }
+int GridTable::ColumnFlex(int column) const { return LineFlex(kColumns, column); }
+int GridTable::RowFlex(int row) const { return LineFlex(kRows, row); }
+int GridTable::ColumnWidth(int column) const { return LineSize(kColumns, column); }
+int GridTable::RowHeight(int row) const { return LineSize(kRows, row); }
+void GridTable::SetColumnWidth(int column, int width) { SetLineSize(kColumns, column, width); }
+void GridTable::SetRowHeight(int row, int height) { SetLineSize(kRows, row, height); }
 
 void GridTable::Normalise(int spacingX, int spacingY) {
-    const int columns = ColumnCount();
-    const int rows = RowCount();
-    int flexWidth = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (ColumnFlex(c)) flexWidth = std::max(flexWidth, ColumnWidth(c));
-    }
-    int flexHeight = 0;
-    for (int r = 0; r < rows; ++r) {
-        if (RowFlex(r)) flexHeight = std::max(flexHeight, RowHeight(r));
-    }
-    for (int c = 0; c < columns; ++c) SetColumnWidth(c, ColumnFlex(c) ? flexWidth : ColumnWidth(c));
-    for (int r = 0; r < rows; ++r) SetRowHeight(r, RowFlex(r) ? flexHeight : RowHeight(r));
+    NormaliseAxis(kColumns);
+    NormaliseAxis(kRows);
     SpreadSpans(spacingX, spacingY);
 }
 
+// Widths and heights are independent, so columns and rows spread one after the other.
 void GridTable::SpreadSpans(int spacingX, int spacingY) {
-    for (int i = 0; i < m_count; ++i) {
-        GridCell& cell = m_cells[i];
-        if (cell.columnSpan > 1) {
-            int covered = spacingX * (cell.columnSpan - 1);
-            for (int c = cell.column; c < cell.column + cell.columnSpan; ++c) covered += ColumnWidth(c);
-            if (covered < cell.width)
-                SetColumnWidth(cell.column, ColumnWidth(cell.column) + cell.width - covered);
-            else
-                cell.width = covered;
-        }
-        if (cell.rowSpan > 1) {
-            int covered = spacingY * (cell.rowSpan - 1);
-            for (int r = cell.row; r < cell.row + cell.rowSpan; ++r) covered += RowHeight(r);
-            if (covered < cell.height)
-                SetRowHeight(cell.row, RowHeight(cell.row) + cell.height - covered);
-            else
-                cell.height = covered;
-        }
-    }
+    SpreadAxis(kColumns, spacingX);
+    SpreadAxis(kRows, spacingY);
 }
 
 void GridTable::Distribute(int availableWidth, int availableHeight, int spacingX, int spacingY) {
-    const int columns = ColumnCount();
-    int width = availableWidth - spacingX * (columns - 1);
-    int columnFlexSum = 0;
-    for (int c = 0; c < columns; ++c) {
-        const int flex = ColumnFlex(c);
-        columnFlexSum += flex;
-        if (!flex) width -= ColumnWidth(c);
-    }
-    if (width > 0 && columnFlexSum) {
-        for (int c = 0; c < columns; ++c) {
-            const int flex = ColumnFlex(c);
-            if (flex) SetColumnWidth(c, static_cast<int>(static_cast<long long>(width) * flex / columnFlexSum));
-        }
-    }
-    const int rows = RowCount();
-    int height = availableHeight - spacingY * (rows - 1);
-    int rowFlexSum = 0;
-    for (int r = 0; r < rows; ++r) {
-        const int flex = RowFlex(r);
-        rowFlexSum += flex;
-        if (!flex) height -= RowHeight(r);
-    }
-    if (height > 0 && rowFlexSum) {
-        for (int r = 0; r < rows; ++r) {
-            const int flex = RowFlex(r);
-            if (flex) SetRowHeight(r, static_cast<int>(static_cast<long long>(height) * flex / rowFlexSum));
-        }
-    }
+    DistributeAxis(kColumns, availableWidth, spacingX);
+    DistributeAxis(kRows, availableHeight, spacingY);
     SpreadSpans(spacingX, spacingY);
 }
 
-int GridTable::ContentWidth(int spacingX) const {
-    const int columns = ColumnCount();
-    int width = spacingX * (columns - 1);
-    for (int c = 0; c < columns; ++c) width += ColumnWidth(c);
-    return width;
-}
-
-int GridTable::ContentHeight(int spacingY) const {
-    const int rows = RowCount();
-    int height = spacingY * (rows - 1);
-    for (int r = 0; r < rows; ++r) height += RowHeight(r);
-    return height;
-}
+int GridTable::ContentWidth(int spacingX) const { return ContentSize(kColumns, spacingX); }
+int GridTable::ContentHeight(int spacingY) const { return ContentSize(kRows, spacingY); }
 
 void GridTable::PlaceCells(int originX, int originY, int spacingX, int spacingY, bool vertical, RECT* cells) const {
     int x = originX;

@@ -61,6 +61,19 @@ public:
     void SetRowHeight(int row, int height);
 
 private:
+    // Columns and rows follow the same rules; an axis names the fields of one of them.
+    struct Axis;
+    static const Axis kColumns;
+    static const Axis kRows;
+    int LineCount(const Axis& axis) const;
+    int LineFlex(const Axis& axis, int line) const;
+    int LineSize(const Axis& axis, int line) const;
+    void SetLineSize(const Axis& axis, int line, int size);
+    void NormaliseAxis(const Axis& axis);
+    void SpreadAxis(const Axis& axis, int spacing);
+    void DistributeAxis(const Axis& axis, int available, int spacing);
+    int ContentSize(const Axis& axis, int spacing) const;
+
     std::unique_ptr<GridCell[]> m_cells;
     int m_count = 0;
 };

@@ -17,7 +17,7 @@ qln_wine_base_env() {
 
 qln_wine_template() {
   local key cache tmpl
-  key=$( (cat "$QLN_WINE_ENV_SCRIPT"; wine --version) | sha256sum | cut -c1-12)
+  key=$( (cat "$QLN_WINE_ENV_SCRIPT"; wine --version; ls /usr/share/wine/fonts 2>/dev/null) | sha256sum | cut -c1-12)
   cache=${QLN_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qln-wine}
   tmpl=$cache/template-$key
   if [ -f "$tmpl/.complete" ]; then echo "$tmpl"; return 0; fi

@@ -242,6 +242,42 @@ TEST_F(HostWindowTest, DockingKeepsSizeOnTheSameAxisAndUsesStoredSides) {
     EXPECT_EQ(asLeft.bottom - asLeft.top, rect.bottom - rect.top);
 }
 
+TEST_F(HostWindowTest, WindowMessagesFollowThePlacementRules) {
+    WriteStore(Toolbar(1, "dockState=\"1\" taskbarmode=\"1\" left=\"300\" right=\"700\""));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    HWND window = toolbar->Window();
+    const RECT placed = WindowRect(toolbar);
+
+    RECT dragged = {1200, 500, 1600, 540};  // dragged down and off the right: back to the top, inside
+    EXPECT_EQ(TRUE, SendMessageW(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&dragged)));
+    EXPECT_EQ(0, dragged.top);
+    EXPECT_EQ(1280, dragged.right);
+    RECT shrunk = {300, 0, 310, 5};
+    EXPECT_EQ(TRUE, SendMessageW(window, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&shrunk)));
+    EXPECT_EQ(placed.bottom - placed.top, shrunk.bottom);
+    EXPECT_EQ(300 + kBandLength + 13 + 2 * Borders(toolbar).horizontal, shrunk.right);
+
+    const POINT inside = {placed.left + 100, placed.top + 10};
+    EXPECT_EQ(HTCAPTION, SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+    if (Borders(toolbar).vertical > 0)
+        EXPECT_EQ(HTBOTTOM, SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(inside.x, placed.bottom - 1)));
+
+    // Another appbar takes the top: the shell's notice moves the toolbar below it.
+    appBar.reserved[reinterpret_cast<HWND>(0x7FFE0)] = {ABE_TOP, {0, 0, 1280, 40}};
+    SendMessageW(window, kAppBarCallbackMessage, ABN_POSCHANGED, 0);
+    EXPECT_EQ(40, WindowRect(toolbar).top);
+    SendMessageW(window, kAppBarCallbackMessage, ABN_WINDOWARRANGE, TRUE);
+    EXPECT_FALSE(IsWindowVisible(window));
+    SendMessageW(window, kAppBarCallbackMessage, ABN_WINDOWARRANGE, FALSE);
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    // A restarted shell forgets the appbars: the toolbar registers again.
+    appBar.registered.clear();
+    SendMessageW(window, context.taskbarCreatedMessage, 0, 0);
+    EXPECT_EQ(1u, appBar.registered.size());
+}
+
 TEST_F(HostWindowTest, RealShellAppBarsStackOnOneEdge) {
     ShellAppBar shell;
     SystemMonitors system;

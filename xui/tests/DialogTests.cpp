@@ -326,6 +326,25 @@ TEST_F(DialogTest, HiddenBoxHidesItsDescendants) {
     EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
 }
 
+TEST_F(DialogTest, AltKeysAskTheVisibleTree) {
+    const std::wstring path = Describe(
+        "<dialog><box hidden='true'><probe id='hidden' accesskey='h'/></box>"
+        "<probe id='first' accesskey='f'/><probe id='second' accesskey='F'/></dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        SetWindowLongPtrW(d.Window(), DWLP_MSGRESULT, 99);
+        EXPECT_EQ(0, SendMessageW(d.Window(), WM_SYSCOMMAND, SC_KEYMENU, L'F'));
+        EXPECT_EQ(0, GetWindowLongPtrW(d.Window(), DWLP_MSGRESULT)) << "an answered key sets the result 0";
+        // A hidden subtree never answers; the default handling then takes the key.
+        d.FindById(L"first")->SetHidden(true);
+        d.FindById(L"second")->SetHidden(true);
+        SendMessageW(d.Window(), WM_SYSCOMMAND, SC_KEYMENU, L'h');
+        d.EndWith(IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(std::vector<std::wstring>{L"first mnemonic 70"}, dialog.events);
+}
+
 TEST_F(DialogTest, DescriptionThatDoesNotLoadDoesNotRun) {
     CLoggingDialog missing(L"res:nothing-here.xml", &m_engine);
     EXPECT_EQ(0, missing.DoModal(nullptr));

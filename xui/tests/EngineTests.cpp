@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "XUIArray.h"
 #include "XUIDialog.h"
@@ -111,6 +112,17 @@ TEST_F(EngineTest, SwitchingLanguagesReplacesTheTable) {
     m_engine.ClearStrings();
     EXPECT_EQ(0, m_engine.GetStringCount());
     EXPECT_STREQ(L"OK", m_engine.GetString(L"ok", nullptr, L"OK"));
+}
+
+TEST(EngineImages, ForwardedDrawsReachTheHostsDrawImage) {
+    xuitest::CRecordingEngine engine;
+    engine.DrawImageForward(nullptr, 1, 2, 3, 4, L"logo");
+    engine.DrawImageEx(nullptr, 5, 6, 7, 8, L"strip", 4, 2, TRUE);
+    CXUIEngine plain(GetModuleHandleW(nullptr));
+    plain.DrawImageForward(nullptr, 1, 2, 3, 4, L"logo");  // the base draws nothing
+    EXPECT_EQ(0, plain.IsInViewer());
+    EXPECT_EQ((std::vector<std::wstring>{L"DrawImage logo 1 2 3 4", L"DrawImageEx strip 5 6 7 8 4 2 1"}),
+              engine.draws);
 }
 
 // Fails every reallocation, as an exhausted heap would.

@@ -1,6 +1,6 @@
 // Runs an XUI description the way a program would, for trying out controls by hand
 // and from tests:
-//   xuirun <res:name | path> [--lang file] [--modeless] [--log file]
+//   xuirun <res:name | path>   (res: names the test descriptions built into it) [--lang file] [--modeless] [--log file]
 //          [--screenshot name] [--close-after ms]
 // The log file receives every event as "sender-id event argument", the image draws
 // of the engine, and "result <code>" last. Exit code: the dialog's result.

@@ -1,6 +1,7 @@
 #include "XUITestHarness.h"
 
 #include <cwchar>
+#include <cwctype>
 
 #include "XUIXml.h"
 
@@ -45,6 +46,8 @@ int CProbeElement::ReadXML(IXMLDOMNode* node) {
     m_isButton = xui::AttributeKeyword(node, L"kind", kKinds, 2, 0) == 1;
     xui::OwnedText value = xui::AttributeText(node, L"value");
     m_text = value ? value.get() : L"";
+    xui::OwnedText accessKey = xui::AttributeText(node, L"accesskey");
+    m_accessKey = accessKey ? accessKey[0] : 0;
     return 1;
 }
 
@@ -75,6 +78,13 @@ int CProbeElement::OnCommand(UINT code, UINT, HWND) {
         return 1;
     }
     return 0;
+}
+
+int CProbeElement::OnMnemonic(UINT key) {
+    if (IsHidden() || !m_accessKey) return 0;
+    if (towupper(static_cast<wchar_t>(key)) != towupper(m_accessKey)) return 0;
+    FireEvent(L"mnemonic", static_cast<LONG_PTR>(key), nullptr);
+    return 1;
 }
 
 void CProbeElement::SetValue(int value) { SetText(std::to_wstring(value).c_str()); }

@@ -48,6 +48,8 @@ public:
 // "probe": an EDIT window (kind="edit", the default) or a push button (kind="button")
 // with a fixed minimum size of "width" by "height" dialog units (50 by 14 when absent).
 // The edit raises "changed" when typed into, the button "clicked"; both with argument 0.
+// With "accesskey" it answers Alt+that key (any letter case) and raises "mnemonic"
+// with the key as argument.
 class CProbeElement : public CXUIElement {
 public:
     CProbeElement(CXUIElement* parent, CXUIEngine* engine) : CXUIElement(parent, engine) {}
@@ -56,6 +58,7 @@ public:
     int ReadXML(IXMLDOMNode* node) override;
     void Create() override;
     int OnCommand(UINT code, UINT id, HWND control) override;
+    int OnMnemonic(UINT key) override;
     void SetValue(int value) override;
     int GetValue() override;
     void SetText(const wchar_t* text) override;
@@ -64,6 +67,7 @@ public:
 private:
     bool m_isButton = false;
     bool m_settingText = false;
+    wchar_t m_accessKey = 0;
     std::wstring m_text;
 };
 

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "AppBar.h"
+#include "HostContext.h"
 #include "Monitors.h"
+#include "ToolbarsManager.h"
+#include "qlntest.h"
 
 class FakeAppBar : public qlnhost::IAppBar {
 public:
@@ -80,4 +83,25 @@ public:
         monitors.push_back(record);
     }
     std::vector<qlnhost::MonitorRecord> Monitors() override { return monitors; }
+};
+
+// A host context of this test process over the fakes: one 1280x1024 monitor, the
+// store in a fresh folder, the window class registered in the test module.
+struct FakeHost {
+    qlntest::TempDir dir{L"hosttest"};
+    FakeAppBar appBar;
+    FakeMonitors monitors;
+    CToolbarsManager toolbars;
+    qlnhost::HostContext context;
+
+    FakeHost() {
+        monitors.Add(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024});
+        context.instance = GetModuleHandleW(nullptr);
+        context.profileFolder = dir.Path() + L"\\";
+        context.programFolder = dir.Path() + L"\\";
+        context.appBar = &appBar;
+        context.monitors = &monitors;
+        context.toolbars = &toolbars;
+        context.RegisterMessages();
+    }
 };

@@ -87,15 +87,7 @@ protected:
         OleInitialize(nullptr);
         ASSERT_TRUE(RegisterStandin());
         ASSERT_TRUE(CQlnHostWindow::RegisterWindowClass(GetModuleHandleW(nullptr)));
-        monitors.Add(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024});
         appBar.AddTaskbar(ABE_BOTTOM, {0, 984, 1280, 1024});
-        context.instance = GetModuleHandleW(nullptr);
-        context.profileFolder = dir.Path() + L"\\";
-        context.programFolder = dir.Path() + L"\\";
-        context.appBar = &appBar;
-        context.monitors = &monitors;
-        context.toolbars = &toolbars;
-        context.RegisterMessages();
         QuitPosted();
     }
     void TearDown() override {
@@ -128,11 +120,11 @@ protected:
         return {rect.right - rect.left, rect.bottom - rect.top};
     }
 
-    qlntest::TempDir dir{L"hostwindow"};
-    FakeAppBar appBar;
-    FakeMonitors monitors;
-    CToolbarsManager toolbars;
-    HostContext context;
+    FakeHost host;
+    FakeAppBar& appBar = host.appBar;
+    FakeMonitors& monitors = host.monitors;
+    CToolbarsManager& toolbars = host.toolbars;
+    HostContext& context = host.context;
 };
 
 // The stand-in band's minimum: four buttons of 56 plus 4, by 30.

@@ -3,6 +3,10 @@
 // modeless runs, running twice, resizing and placement.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -112,6 +116,37 @@ TEST_F(DialogTest, EventsReachTheDialogWithTheirSender) {
     EXPECT_EQ(L"number hscroll 7", dialog.events[2]);
     EXPECT_EQ(0u, dialog.events[3].rfind(L"rest contextmenu ", 0)) << xuitest::Narrow(dialog.events[3]);
     EXPECT_EQ(L"number drawitem " + std::to_wstring(dialog.FindById(L"number")->GetControlId()), dialog.events[4]);
+    EXPECT_EQ(L"(none) command 555", dialog.unhandled.back());
+}
+
+TEST_F(DialogTest, NotificationsGoToTheSendingElement) {
+    const std::wstring path = Describe("<dialog><probe id='list' kind='listview' width='80' height='40'/></dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        HWND list = d.WindowOf(L"list");
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        ASSERT_NE(nullptr, header);
+        // The column header of a list view speaks for the list view.
+        NMHDR fromHeader = {header, 0, static_cast<UINT>(NM_RCLICK)};
+        SendMessageW(d.Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&fromHeader));
+        NMHDR click = {list, 0, static_cast<UINT>(NM_CLICK)};
+        SendMessageW(d.Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+        NMHDR stranger = {d.Window(), 0, static_cast<UINT>(NM_DBLCLK)};
+        SendMessageW(d.Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&stranger));
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    const std::wstring rclick = std::to_wstring(static_cast<int>(NM_RCLICK));
+    const std::wstring click = std::to_wstring(static_cast<int>(NM_CLICK));
+    const std::wstring dblclk = std::to_wstring(static_cast<int>(NM_DBLCLK));
+    auto has = [](const std::vector<std::wstring>& lines, const std::wstring& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(dialog.events, L"list notify " + rclick));
+    EXPECT_TRUE(has(dialog.unhandled, L"list notify " + rclick)) << "not taken by the element";
+    EXPECT_TRUE(has(dialog.events, L"list notify " + click));
+    EXPECT_FALSE(has(dialog.unhandled, L"list notify " + click)) << "taken by the element";
+    EXPECT_TRUE(has(dialog.unhandled, L"(none) notify " + dblclk));
 }
 
 // Enter presses the default button that a dialog names.

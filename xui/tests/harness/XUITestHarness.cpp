@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include <commctrl.h>
+
 #include "XUIXml.h"
 
 namespace xuitest {
@@ -42,8 +44,8 @@ int CProbeElement::QueryTag(const wchar_t* tag, CXUIElement** element) { return 
 
 int CProbeElement::ReadXML(IXMLDOMNode* node) {
     CXUIElement::ReadXML(node);
-    static const wchar_t* const kKinds[] = {L"edit", L"button"};
-    m_isButton = xui::AttributeKeyword(node, L"kind", kKinds, 2, 0) == 1;
+    static const wchar_t* const kKinds[] = {L"edit", L"button", L"listview"};
+    m_kind = xui::AttributeKeyword(node, L"kind", kKinds, 3, kEdit);
     xui::OwnedText value = xui::AttributeText(node, L"value");
     m_text = value ? value.get() : L"";
     xui::OwnedText accessKey = xui::AttributeText(node, L"accesskey");
@@ -53,26 +55,44 @@ int CProbeElement::ReadXML(IXMLDOMNode* node) {
 
 void CProbeElement::Create() {
     DWORD style = WS_CHILD | WS_TABSTOP | (IsHidden() ? 0 : WS_VISIBLE) | (IsDisabled() ? WS_DISABLED : 0);
-    style |= m_isButton ? BS_PUSHBUTTON : ES_AUTOHSCROLL;
+    const wchar_t* className = L"EDIT";
+    if (m_kind == kButton) {
+        className = L"BUTTON";
+        style |= BS_PUSHBUTTON;
+    } else if (m_kind == kListView) {
+        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&classes);
+        className = WC_LISTVIEWW;
+        style |= LVS_REPORT;
+    } else {
+        style |= ES_AUTOHSCROLL;
+    }
     m_settingText = true;
-    m_window = CreateWindowExW(m_isButton ? 0 : WS_EX_CLIENTEDGE, m_isButton ? L"BUTTON" : L"EDIT", m_text.c_str(),
-                               style, m_left, m_top, m_width, m_height, m_parent->GetWindow(),
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controlId)),
-                               m_engine->GetModule(), nullptr);
+    m_window = CreateWindowExW(m_kind == kButton ? 0 : WS_EX_CLIENTEDGE, className, m_text.c_str(), style, m_left,
+                               m_top, m_width, m_height, m_parent->GetWindow(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controlId)), m_engine->GetModule(),
+                               nullptr);
     m_settingText = false;
     SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()), FALSE);
+    if (m_kind == kListView) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = 60;
+        column.pszText = const_cast<wchar_t*>(L"Column");
+        SendMessageW(m_window, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    }
     m_minWidth = HorizontalUnitsToPixels(m_widthUnits ? m_widthUnits : 50);
     m_minHeight = VerticalUnitsToPixels(m_heightUnits ? m_heightUnits : 14);
     CXUIElement::Create();
 }
 
 int CProbeElement::OnCommand(UINT code, UINT, HWND) {
-    if (m_isButton && code == BN_CLICKED) {
+    if (m_kind == kButton && code == BN_CLICKED) {
         RunChildren();
         FireEvent(L"clicked", 0, nullptr);
         return 1;
     }
-    if (!m_isButton && code == EN_CHANGE && !m_settingText) {
+    if (m_kind == kEdit && code == EN_CHANGE && !m_settingText) {
         RunChildren();
         FireEvent(L"changed", 0, nullptr);
         return 1;
@@ -85,6 +105,11 @@ int CProbeElement::OnMnemonic(UINT key) {
     if (towupper(static_cast<wchar_t>(key)) != towupper(m_accessKey)) return 0;
     FireEvent(L"mnemonic", static_cast<LONG_PTR>(key), nullptr);
     return 1;
+}
+
+int CProbeElement::OnNotify(WPARAM, NMHDR* header) {
+    FireEvent(L"notify", static_cast<LONG_PTR>(static_cast<int>(header->code)), header);
+    return header->code == static_cast<UINT>(NM_CLICK) ? 1 : 0;
 }
 
 void CProbeElement::SetValue(int value) { SetText(std::to_wstring(value).c_str()); }
@@ -108,14 +133,31 @@ const wchar_t* CProbeElement::GetText() {
     return m_text.empty() ? nullptr : m_text.c_str();
 }
 
-LONG_PTR CLoggingDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LONG_PTR argument, void*) {
+namespace {
+
+std::wstring LogLine(CXUIElement* sender, const wchar_t* eventName, LONG_PTR argument) {
     std::wstring line = sender && sender->GetId() ? sender->GetId() : L"(none)";
     line += L' ';
     line += eventName ? eventName : L"(null)";
     line += L' ';
     line += std::to_wstring(static_cast<long long>(argument));
-    events.push_back(line);
+    return line;
+}
+
+}  // namespace
+
+LONG_PTR CLoggingDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LONG_PTR argument, void*) {
+    events.push_back(LogLine(sender, eventName, argument));
     return 0;
+}
+
+void CLoggingDialog::OnUnhandledNotify(CXUIElement* element, WPARAM, NMHDR* header) {
+    unhandled.push_back(LogLine(element, L"notify", static_cast<int>(header->code)));
+}
+
+int CLoggingDialog::OnUnhandledCommand(CXUIElement* element, UINT code, UINT id, HWND control) {
+    unhandled.push_back(LogLine(element, L"command", id));
+    return CXUIDialog::OnUnhandledCommand(element, code, id, control);
 }
 
 int CLoggingDialog::OnInitDialog() {

@@ -45,7 +45,9 @@ public:
     std::vector<std::wstring> draws;
 };
 
-// "probe": an EDIT window (kind="edit", the default) or a push button (kind="button")
+// "probe": an EDIT window (kind="edit", the default), a push button (kind="button") or
+// a report list view with one column (kind="listview"; it raises "notify" with the
+// notification code for every WM_NOTIFY it is given and takes only NM_CLICK)
 // with a fixed minimum size of "width" by "height" dialog units (50 by 14 when absent).
 // The edit raises "changed" when typed into, the button "clicked"; both with argument 0.
 // With "accesskey" it answers Alt+that key (any letter case) and raises "mnemonic"
@@ -59,19 +61,22 @@ public:
     void Create() override;
     int OnCommand(UINT code, UINT id, HWND control) override;
     int OnMnemonic(UINT key) override;
+    int OnNotify(WPARAM wParam, NMHDR* header) override;
     void SetValue(int value) override;
     int GetValue() override;
     void SetText(const wchar_t* text) override;
     const wchar_t* GetText() override;
 
 private:
-    bool m_isButton = false;
+    enum Kind { kEdit, kButton, kListView };
+    int m_kind = kEdit;
     bool m_settingText = false;
     wchar_t m_accessKey = 0;
     std::wstring m_text;
 };
 
-// Logs every event that reaches it as "sender-id event argument" and runs `steps`
+// Logs every event that reaches it as "sender-id event argument" (and apart from them
+// what no element took) and runs `steps`
 // one per timer tick (interval `stepMs`) once the dialog is initialised. When the
 // steps are done and the dialog is still open some ticks later, it ends the run with
 // kScriptTimedOut so that a test never hangs.
@@ -86,6 +91,10 @@ public:
     int OnInitDialog() override;
     int CanClose(int code) override;
     int PreTranslate(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG_PTR* result) override;
+    // Logged in `unhandled` as "sender-id notify code" / "sender-id command id"
+    // ("(none)" when no element sent it).
+    void OnUnhandledNotify(CXUIElement* element, WPARAM wParam, NMHDR* header) override;
+    int OnUnhandledCommand(CXUIElement* element, UINT code, UINT id, HWND control) override;
 
     HWND Window() const { return m_window; }
     // The window of the element with this id, null when none.
@@ -98,6 +107,7 @@ public:
     void PressKey(UINT virtualKey);
 
     std::vector<std::wstring> events;
+    std::vector<std::wstring> unhandled;
     std::vector<Step> steps;
     UINT stepMs = 50;
     bool allowClose = true;

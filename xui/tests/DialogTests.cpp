@@ -297,6 +297,51 @@ TEST_F(DialogTest, ResizingBorderKeepsTheInitialSizeAsMinimum) {
     EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
 }
 
+// Remembers its size between runs, as a program's settings would.
+class RememberingDialog : public CLoggingDialog {
+public:
+    using CLoggingDialog::CLoggingDialog;
+    int LoadWidth(int width) override {
+        measuredWidth = width;
+        return savedWidth ? savedWidth : width;
+    }
+    int LoadHeight(int height) override {
+        measuredHeight = height;
+        return savedHeight ? savedHeight : height;
+    }
+    void SaveSize(int width, int height) override {
+        savedWidth = width;
+        savedHeight = height;
+    }
+    int measuredWidth = 0, measuredHeight = 0, savedWidth = 0, savedHeight = 0;
+};
+
+TEST_F(DialogTest, SizeIsSavedAndLoadedAgain) {
+    const std::wstring path = Describe("<dialog border='resizing'><probe id='p' hFlex='1' vFlex='1'/></dialog>");
+    RememberingDialog dialog(path.c_str(), &m_engine);
+    RECT first = {};
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        GetWindowRect(d.Window(), &first);
+        SetWindowPos(d.Window(), nullptr, 0, 0, first.right - first.left + 60, first.bottom - first.top + 30,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    // The window manager may raise a tiny measured size to its smallest captioned window.
+    EXPECT_LE(dialog.measuredWidth, first.right - first.left);
+    EXPECT_EQ(first.right - first.left + 60, dialog.savedWidth);
+    EXPECT_EQ(first.bottom - first.top + 30, dialog.savedHeight);
+    RECT second = {};
+    dialog.steps.clear();
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        GetWindowRect(d.Window(), &second);
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(dialog.savedWidth, second.right - second.left);
+    EXPECT_EQ(dialog.savedHeight, second.bottom - second.top);
+}
+
 TEST_F(DialogTest, PlacementAtTheParentOrCentred) {
     HWND parent = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 120, 300, 200, nullptr,
                                   nullptr, GetModuleHandleW(nullptr), nullptr);

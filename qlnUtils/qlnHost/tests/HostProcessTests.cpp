@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostProcess.h"
 #include "HostTestPaths.h"
 #include "HostWindow.h"
 #include "ToolbarStore.h"
@@ -13,58 +14,6 @@
 using namespace qlnhost;
 
 namespace {
-
-struct WindowsOfProcess {
-    DWORD processId;
-    int count;
-};
-
-BOOL CALLBACK CountProcessToolbars(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<WindowsOfProcess*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    if (owner == search->processId && GetClassNameW(window, name, 16) && wcscmp(name, kToolbarWindowClass) == 0 &&
-        IsWindowVisible(window))
-        ++search->count;
-    return TRUE;
-}
-
-int ToolbarsOf(DWORD processId) {
-    WindowsOfProcess search = {processId, 0};
-    EnumWindows(CountProcessToolbars, reinterpret_cast<LPARAM>(&search));
-    return search.count;
-}
-
-// A host started without waiting; killed at the end should a test fail half way.
-class HostProcess {
-public:
-    explicit HostProcess(const std::wstring& exe) {
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + exe + L"\"";
-        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info))
-            m_info = {};
-    }
-    ~HostProcess() {
-        if (!m_info.hProcess) return;
-        if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_info.hProcess, 99);
-        CloseHandle(m_info.hThread);
-        CloseHandle(m_info.hProcess);
-    }
-    HostProcess(const HostProcess&) = delete;
-    HostProcess& operator=(const HostProcess&) = delete;
-
-    bool Started() const { return m_info.hProcess != nullptr; }
-    DWORD Id() const { return m_info.dwProcessId; }
-    bool WaitExit(DWORD ms, DWORD* code) const {
-        if (WaitForSingleObject(m_info.hProcess, ms) != WAIT_OBJECT_0) return false;
-        return GetExitCodeProcess(m_info.hProcess, code) != FALSE;
-    }
-
-private:
-    PROCESS_INFORMATION m_info = {};
-};
 
 using Unregister = HRESULT(STDAPICALLTYPE*)();
 

@@ -1,0 +1,240 @@
+// The real host with the stand-in band under the test desktop: a top toolbar with
+// auto-hide hides, comes back from its strip and its hot key, and yields to a
+// full-screen window; the autorun value lives through "Exit" but not through closing
+// the last toolbar.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Autorun.h"
+#include "HostFakes.h"
+#include "HostProcess.h"
+#include "HostTestPaths.h"
+#include "HostWindow.h"
+#include "KeyInput.h"
+#include "StandinControl.h"
+#include "TestWindow.h"
+#include "ToolbarsManager.h"
+#include "qlntest.h"
+
+using namespace qlnhost;
+
+namespace {
+
+constexpr WORD kCtrlShiftF9 = 0x0300 | VK_F9;
+const POINT kAway = {640, 600};
+
+std::string Toolbar(int id, const std::string& attributes) {
+    return "<toolbar id=\"" + std::to_string(id) + "\" " + attributes +
+           "><guid>{F1447D00-6982-43AF-A009-67051ACA4E3B}</guid><data>standin;buttons=4;clicks=0</data></toolbar>";
+}
+
+std::string Store(const std::string& toolbars) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"9\"><toolbars>" + toolbars +
+           "</toolbars></qlnhost>";
+}
+
+// A top toolbar with auto-hide: short delays, quick animations and a hot key.
+const std::string kAutoHideTop = Toolbar(1,
+    "dockState=\"1\" autohide=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\" alpha=\"255\" themeType=\"2\" "
+    "hideDelay=\"200\" showDelay=\"200\" hideStyle=\"262144\" showStyle=\"262144\" showTime=\"50\" hideTime=\"50\" "
+    "showHotkey=\"" + std::to_string(kCtrlShiftF9) + "\"");
+
+// A portable copy of the host beside the stand-in band, with its store.
+class PortableHost {
+public:
+    explicit PortableHost(const std::string& store) {
+        m_ready = CopyFileW(HostExePath().c_str(), m_folder.File(L"qlnHost.exe").c_str(), FALSE) &&
+                  CopyFileW(StandinDllPath().c_str(), m_folder.File(L"qln.dll").c_str(), FALSE) &&
+                  qlntest::WriteFileBytes(m_folder.File(L"portable"), "") &&
+                  CreateDirectoryW(m_folder.File(L"profile").c_str(), nullptr) &&
+                  qlntest::WriteFileBytes(m_folder.File(L"profile\\standalone.xml"), store);
+    }
+    bool Ready() const { return m_ready; }
+    std::wstring Exe() const { return m_folder.File(L"qlnHost.exe"); }
+
+private:
+    qlntest::TempDir m_folder{L"hostautohide"};
+    bool m_ready = false;
+};
+
+bool Shown(HWND window) { return IsWindowVisible(window) != FALSE; }
+bool Topmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+bool Below(HWND window, HWND above) {
+    for (HWND next = GetWindow(above, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT))
+        if (next == window) return true;
+    return false;
+}
+
+void PointAt(POINT point) {
+    SetCursorPos(point.x, point.y);
+    qlntest::PumpMessages(20);
+}
+
+class RealHostAutoHide : public testing::Test {
+protected:
+    void SetUp() override { PointAt(kAway); }
+    void TearDown() override {
+        SetEnvironmentVariableW(standin::kFlagsVariable, nullptr);
+        RemoveAutorun();
+    }
+
+    // Starts the host and waits for its one toolbar window, shown or not.
+    HWND StartHost(const PortableHost& folder, HostProcess** process) {
+        *process = new HostProcess(folder.Exe());
+        HWND toolbar = nullptr;
+        qlntest::PumpUntil([&] {
+            const auto windows = ToolbarWindowsOf((*process)->Id());
+            toolbar = windows.empty() ? nullptr : windows.front();
+            return toolbar != nullptr;
+        }, 20000);
+        qlntest::PumpMessages(300);  // placement settles
+        return toolbar;
+    }
+
+    static POINT InStrip(HWND toolbar) {
+        RECT rect;
+        GetWindowRect(toolbar, &rect);
+        return {(rect.left + rect.right) / 2, rect.top + 1};
+    }
+};
+
+TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
+    PortableHost folder(Store(kAutoHideTop));
+    ASSERT_TRUE(folder.Ready());
+    HostProcess* started = nullptr;
+    HWND toolbar = StartHost(folder, &started);
+    std::unique_ptr<HostProcess> host(started);
+    ASSERT_TRUE(toolbar);
+    EXPECT_FALSE(Shown(toolbar)) << "an auto-hide toolbar starts hidden";
+
+    // Resting in the top 2 pixels shows it; leaving hides it again.
+    PointAt(InStrip(toolbar));
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Shown(toolbar); }, 3000));
+    qlntest::SaveScreenshot(nullptr, L"autohide-shown-from-strip");
+    PointAt(kAway);
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return !Shown(toolbar); }, 3000));
+    PointAt({InStrip(toolbar).x, 4});  // below the strip of hotSpot 0
+    qlntest::PumpMessages(800);
+    EXPECT_FALSE(Shown(toolbar));
+
+    // The hot key shows it, and it stays until the hot key hides it.
+    PointAt(kAway);
+    PressKeys({VK_CONTROL, VK_SHIFT, VK_F9});
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Shown(toolbar); }, 3000));
+    qlntest::PumpMessages(600);
+    EXPECT_TRUE(Shown(toolbar));
+    PressKeys({VK_CONTROL, VK_SHIFT, VK_F9});
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return !Shown(toolbar); }, 3000));
+
+    // A full-screen window on its monitor: the toolbar steps down and stays hidden.
+    MONITORINFO monitor = {sizeof(monitor)};
+    GetMonitorInfoW(MonitorFromWindow(toolbar, MONITOR_DEFAULTTONEAREST), &monitor);
+    {
+        TestWindow fullScreen(0, monitor.rcMonitor, true);
+        ASSERT_TRUE(fullScreen.Handle());
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, 2000));
+        EXPECT_TRUE(Below(toolbar, fullScreen.Handle()));
+        PointAt(InStrip(toolbar));
+        qlntest::PumpMessages(1000);
+        EXPECT_FALSE(Shown(toolbar));
+        qlntest::SaveScreenshot(nullptr, L"autohide-full-screen");
+    }
+    // Gone: topmost again, and the pointer still resting in the strip brings it back.
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Topmost(toolbar); }, 2000));
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Shown(toolbar); }, 3000));
+
+    // "QLNHOST_EXIT" ends the host and keeps the autorun value.
+    ASSERT_EQ(ERROR_SUCCESS, SetAutorun());
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLNHOST_EXIT"), 0, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(host->WaitExit(20000, &exitCode));
+    EXPECT_EQ(0u, exitCode);
+    EXPECT_TRUE(QueryAutorun());
+}
+
+TEST_F(RealHostAutoHide, HiddenToolbarComesBackThoughTheBandVetoes) {
+    SetEnvironmentVariableW(standin::kFlagsVariable, L"1");  // the host inherits it
+    PortableHost folder(Store(kAutoHideTop));
+    ASSERT_TRUE(folder.Ready());
+    HostProcess* started = nullptr;
+    HWND toolbar = StartHost(folder, &started);
+    std::unique_ptr<HostProcess> host(started);
+    ASSERT_TRUE(toolbar);
+    ASSERT_FALSE(Shown(toolbar));
+
+    PointAt(InStrip(toolbar));
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Shown(toolbar); }, 3000));
+    PointAt(kAway);
+    qlntest::PumpMessages(800);
+    EXPECT_TRUE(Shown(toolbar)) << "the band's veto keeps the shown toolbar up";
+
+    PressKeys({VK_CONTROL, VK_SHIFT, VK_F9});
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return !Shown(toolbar); }, 3000));
+    PressKeys({VK_CONTROL, VK_SHIFT, VK_F9});
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Shown(toolbar); }, 3000));
+
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLNHOST_EXIT"), 0, 0);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(host->WaitExit(20000, &exitCode));
+}
+
+// In this process, with the host's own classes: which ways out keep the autorun value.
+class HostEndings : public testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        ASSERT_TRUE(RegisterStandin());
+        ASSERT_TRUE(CQlnHostWindow::RegisterWindowClass(GetModuleHandleW(nullptr)));
+        monitors.Add(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024});
+        context.instance = GetModuleHandleW(nullptr);
+        context.profileFolder = dir.Path() + L"\\";
+        context.programFolder = dir.Path() + L"\\";
+        context.appBar = &appBar;
+        context.monitors = &monitors;
+        context.toolbars = &toolbars;
+        context.RegisterMessages();
+        ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(),
+                                            Store(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""))));
+        context.nextToolbarId = 9;
+        ASSERT_EQ(ERROR_SUCCESS, SetAutorun());
+    }
+    void TearDown() override {
+        RemoveAutorun();
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        OleUninitialize();
+    }
+
+    qlntest::TempDir dir{L"hostendings"};
+    FakeAppBar appBar;
+    FakeMonitors monitors;
+    CToolbarsManager toolbars;
+    HostContext context;
+};
+
+TEST_F(HostEndings, ClosingTheLastToolbarRemovesAutorun) {
+    CQlnHostWindow* first = CQlnHostWindow::Open(&context, 1);
+    CQlnHostWindow* second = CQlnHostWindow::Open(&context, 2);
+    ASSERT_TRUE(first && second);
+    first->CloseByUser();
+    EXPECT_TRUE(QueryAutorun()) << "another toolbar still runs";
+    second->CloseByUser();
+    EXPECT_EQ(0, context.liveToolbars);
+    EXPECT_FALSE(QueryAutorun());
+}
+
+TEST_F(HostEndings, ExitKeepsAutorun) {
+    ASSERT_TRUE(CQlnHostWindow::Open(&context, 1));
+    ASSERT_TRUE(CQlnHostWindow::Open(&context, 2));
+    CQlnHostWindow::ExitAll();
+    EXPECT_EQ(0, context.liveToolbars);
+    EXPECT_TRUE(QueryAutorun());
+}
+
+}  // namespace

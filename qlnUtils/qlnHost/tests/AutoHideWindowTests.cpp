@@ -1,0 +1,132 @@
+// The window-facing parts under a real (Wine) desktop: the hot key as a user presses it,
+// the full-screen walk over real top-level windows, and the show/hide calls.
+#include <windows.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "AutoHide.h"
+#include "FullScreen.h"
+#include "HotKey.h"
+#include "KeyInput.h"
+#include "OsLevel.h"
+#include "TestWindow.h"
+#include "qlntest.h"
+
+using namespace qlnhost;
+
+// Exported by user32 but missing from the MinGW headers.
+extern "C" BOOL WINAPI SetShellWindow(HWND window);
+
+namespace {
+
+void PressCtrlShiftF9() { PressKeys({VK_CONTROL, VK_SHIFT, VK_F9}); }
+
+TEST(HotKeyWindow, PressReachesTheWindowUnderItsAtomUntilUnregistered) {
+    HotKeyRecorder recorder;
+    TestWindow window(0, RECT{10, 10, 110, 60}, true);
+    ASSERT_TRUE(window.Handle());
+    SetWindowLongPtrW(window.Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&recorder));
+
+    HotKeyRegistration hotKey;
+    EXPECT_FALSE(hotKey.Register(window.Handle(), 0));
+    EXPECT_EQ(0, hotKey.Atom());
+
+    const WORD ctrlShiftF9 = 0x0300 | VK_F9;
+    ASSERT_TRUE(hotKey.Register(window.Handle(), ctrlShiftF9));
+    const ATOM atom = hotKey.Atom();
+    ASSERT_NE(0, atom);
+    wchar_t name[64] = {};
+    GlobalGetAtomNameW(atom, name, 64);
+    wchar_t expected[64];
+    swprintf(expected, 64, L"qlnHostHK_%lX", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window.Handle())));
+    EXPECT_STREQ(expected, name);
+
+    PressCtrlShiftF9();
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return recorder.hotKeys == 1; }, 3000));
+    EXPECT_TRUE(hotKey.IsOurs(recorder.lastId));
+
+    // Registering again (after the properties dialog) replaces the registration.
+    ASSERT_TRUE(hotKey.Register(window.Handle(), ctrlShiftF9));
+    PressCtrlShiftF9();
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return recorder.hotKeys == 2; }, 3000));
+
+    hotKey.Unregister();
+    EXPECT_EQ(0, hotKey.Atom());
+    EXPECT_EQ(0, GlobalFindAtomW(expected));
+    PressCtrlShiftF9();
+    qlntest::PumpMessages(300);
+    EXPECT_EQ(2, recorder.hotKeys);
+}
+
+class FullScreenWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        const POINT origin = {0, 0};
+        monitor = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+        MONITORINFO info = {sizeof(info)};
+        ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+        monitorRect = info.rcMonitor;
+    }
+    HMONITOR monitor = nullptr;
+    RECT monitorRect = {};
+};
+
+TEST_F(FullScreenWindows, TheTopCountingWindowDecides) {
+    EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
+    {
+        TestWindow covering(0, monitorRect, true);
+        EXPECT_TRUE(IsMonitorFullScreen(monitor, HostOsLevel()));
+        {
+            // A tool window in front (like a toolbar) does not count; the walk goes on.
+            TestWindow tool(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, RECT{0, 0, 200, 30}, true);
+            EXPECT_TRUE(IsMonitorFullScreen(monitor, HostOsLevel()));
+        }
+        {
+            // An ordinary smaller window in front: that one decides.
+            TestWindow front(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, true);
+            EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
+        }
+        {
+            TestWindow hidden(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, false);
+            EXPECT_TRUE(IsMonitorFullScreen(monitor, HostOsLevel()));
+        }
+    }
+    EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
+}
+
+TEST_F(FullScreenWindows, TheShellsDesktopIsNoFullScreenApplication) {
+    HWND shell = GetShellWindow();
+    std::unique_ptr<TestWindow> ownDesktop;
+    if (!shell) {
+        // No desktop shell in this session: stand one in as the shell registers itself.
+        ownDesktop.reset(new TestWindow(0, monitorRect, true));
+        ASSERT_TRUE(SetShellWindow(ownDesktop->Handle()));
+        shell = ownDesktop->Handle();
+    }
+    RECT shellRect = {};
+    GetWindowRect(shell, &shellRect);
+    if (!EqualRect(&shellRect, &monitorRect)) {
+        ASSERT_TRUE(SetWindowPos(shell, nullptr, monitorRect.left, monitorRect.top, monitorRect.right - monitorRect.left,
+                                 monitorRect.bottom - monitorRect.top, SWP_NOZORDER | SWP_NOACTIVATE));
+    }
+    if (!IsWindowVisible(shell)) ShowWindow(shell, SW_SHOWNA);
+    SetWindowPos(shell, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    qlntest::PumpMessages(50);
+    EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
+}
+
+TEST(ShowHide, AnimationsEndInTheRequestedState) {
+    TestWindow window(WS_EX_TOOLWINDOW, RECT{0, 0, 600, 30}, true);
+    ASSERT_TRUE(IsWindowVisible(window.Handle()));
+    AnimateHide(window.Handle(), kDockTop, kHideStyleSlide, 50);
+    EXPECT_FALSE(IsWindowVisible(window.Handle()));
+    AnimateShow(window.Handle(), kDockTop, kHideStyleBlend, 50);
+    EXPECT_TRUE(IsWindowVisible(window.Handle()));
+    // A style AnimateWindow refuses still leaves the window hidden, not stuck.
+    AnimateHide(window.Handle(), kDockTop, AW_CENTER | AW_BLEND | AW_ACTIVATE, 50);
+    EXPECT_FALSE(IsWindowVisible(window.Handle()));
+}
+
+}  // namespace

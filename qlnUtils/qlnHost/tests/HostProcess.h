@@ -1,0 +1,68 @@
+// The real host as a child process of a test, and its toolbar windows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "HostWindow.h"
+
+struct ProcessToolbarSearch {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+inline BOOL CALLBACK CollectProcessToolbar(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<ProcessToolbarSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    if (owner == search->processId && GetClassNameW(window, name, 16) && wcscmp(name, qlnhost::kToolbarWindowClass) == 0)
+        search->windows.push_back(window);
+    return TRUE;
+}
+
+// The toolbar windows of a process, shown or not, in z-order.
+inline std::vector<HWND> ToolbarWindowsOf(DWORD processId) {
+    ProcessToolbarSearch search = {processId, {}};
+    EnumWindows(CollectProcessToolbar, reinterpret_cast<LPARAM>(&search));
+    return search.windows;
+}
+
+// How many toolbars of the process are shown.
+inline int ToolbarsOf(DWORD processId) {
+    int shown = 0;
+    for (HWND window : ToolbarWindowsOf(processId)) shown += IsWindowVisible(window) ? 1 : 0;
+    return shown;
+}
+
+// A host started without waiting; killed at the end should a test fail half way.
+class HostProcess {
+public:
+    explicit HostProcess(const std::wstring& exe) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        std::wstring commandLine = L"\"" + exe + L"\"";
+        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info))
+            m_info = {};
+    }
+    ~HostProcess() {
+        if (!m_info.hProcess) return;
+        if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_info.hProcess, 99);
+        CloseHandle(m_info.hThread);
+        CloseHandle(m_info.hProcess);
+    }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    bool Started() const { return m_info.hProcess != nullptr; }
+    DWORD Id() const { return m_info.dwProcessId; }
+    bool WaitExit(DWORD ms, DWORD* code) const {
+        if (WaitForSingleObject(m_info.hProcess, ms) != WAIT_OBJECT_0) return false;
+        return GetExitCodeProcess(m_info.hProcess, code) != FALSE;
+    }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};

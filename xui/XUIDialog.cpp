@@ -9,12 +9,6 @@ namespace {
 
 const DWORD kAlwaysStyle = WS_POPUP | WS_VISIBLE | DS_SHELLFONT;
 
-// Frees the template block when the dialog goes.
-void FreeTemplate(HGLOBAL* block) {
-    if (*block) GlobalFree(*block);
-    *block = nullptr;
-}
-
 bool IsClass(HWND window, const wchar_t* className) {
     wchar_t name[32];
     return window && GetClassNameW(window, name, 32) && xui::EqualsNoCase(name, className);
@@ -27,7 +21,9 @@ CXUIDialog::CXUIDialog(const wchar_t* url, CXUIEngine* engine, CXUIElement* pare
     m_marginLeft = m_marginRight = m_marginTop = m_marginBottom = 5;
 }
 
-CXUIDialog::~CXUIDialog() { FreeTemplate(&m_template); }
+CXUIDialog::~CXUIDialog() {
+    if (m_template) GlobalFree(m_template);
+}
 
 int CXUIDialog::QueryTag(const wchar_t* tag, CXUIElement** element) {
     return QueryOwnTag(tag, L"dialog", element);

@@ -129,6 +129,4 @@ protected:
     // dialog run again converts the description's values, not the last run's pixels.
     int m_cellSpaceXPixels = 0, m_cellSpaceYPixels = 0;
     int m_maxWidthPixels = 0, m_maxHeightPixels = 0;
-
-    friend class CXUIDialog;
 };

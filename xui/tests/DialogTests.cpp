@@ -77,6 +77,35 @@ TEST_F(DialogTest, NestedBoxesAreLaidOutAndEnterEndsWithOne) {
     EXPECT_EQ(std::vector<int>{IDOK}, dialog.closeRequests);
 }
 
+TEST_F(DialogTest, SpacingIsInheritedAndMaxWidthNarrowsOnlyTheWindow) {
+    const std::wstring path = Describe(
+        "<dialog orient='vertical'>"
+        "<hbox cellSpaceX='10'><probe id='a1' width='20'/><probe id='a2' width='20'/>"
+        "  <hbox id='inner'><probe id='b1' width='20'/><probe id='b2' width='20'/></hbox></hbox>"
+        "<hbox cellSpaceX='-1'><probe id='c1' width='20'/><probe id='c2' width='20'/></hbox>"
+        "<hbox><probe id='m1' width='20' hFlex='1' maxwidth='30'/><probe id='m2' width='20'/></hbox>"
+        "<probe id='wide' width='200'/>"
+        "</dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        const int ten = Horizontal(d, 10), four = Horizontal(d, 4);
+        auto gap = [&d](const wchar_t* left, const wchar_t* right) {
+            return d.ClientRectOf(right).left - d.ClientRectOf(left).right;
+        };
+        EXPECT_NEAR(ten, gap(L"a1", L"a2"), 1);
+        EXPECT_NEAR(ten, gap(L"b1", L"b2"), 1) << "an absent spacing is the parent's";
+        EXPECT_NEAR(four, gap(L"c1", L"c2"), 1) << "-1 is the parent's, here the dialog's 4 units";
+        // m1's cell takes all the free width; its window stops at maxwidth.
+        const RECT m1 = d.ClientRectOf(L"m1");
+        const RECT m2 = d.ClientRectOf(L"m2");
+        const RECT wide = d.ClientRectOf(L"wide");
+        EXPECT_NEAR(Horizontal(d, 30), m1.right - m1.left, 1);
+        EXPECT_NEAR(wide.right, m2.right, 2);
+        d.EndWith(IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+}
+
 TEST_F(DialogTest, EscapeAndTheCloseBoxAskCanClose) {
     CLoggingDialog dialog(L"res:layout.xml", &m_engine);
     dialog.allowClose = false;

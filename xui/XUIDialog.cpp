@@ -244,7 +244,7 @@ void CXUIDialog::ControlToData(const DataBinding* binding) {
 INT_PTR CALLBACK CXUIDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CXUIDialog* dialog = reinterpret_cast<CXUIDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!dialog) {
-        if (message != WM_INITDIALOG) return FALSE;
+        if (message != WM_INITDIALOG || !lParam) return FALSE;
         dialog = reinterpret_cast<CXUIDialog*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
         dialog->m_window = window;
@@ -252,13 +252,14 @@ INT_PTR CALLBACK CXUIDialog::DialogProc(HWND window, UINT message, WPARAM wParam
         return TRUE;
     }
     LONG_PTR result = 1;
-    if (dialog->PreTranslate(window, message, wParam, lParam, &result)) return result;
+    const int preTranslated = dialog->PreTranslate(window, message, wParam, lParam, &result);
     if (message == WM_NCDESTROY) {
         // The windows of the tree are gone; the objects stay for another run.
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         dialog->ForgetWindows();
-        return FALSE;
     }
+    if (preTranslated) return result;
+    if (message == WM_NCDESTROY) return FALSE;
     return dialog->HandleMessage(message, wParam, lParam);
 }
 
@@ -290,6 +291,7 @@ INT_PTR CXUIDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
         NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+        if (!header) return FALSE;
         HWND sender = header->hwndFrom;
         // A list view's column header speaks for the list view.
         HWND senderParent = ::GetParent(sender);

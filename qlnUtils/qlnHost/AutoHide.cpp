@@ -19,6 +19,18 @@ bool Contains(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
+// The AnimateWindow direction towards the docked edge (hiding) or away from it
+// (showing); none for a floating toolbar.
+DWORD EdgeDirection(UINT dockState, bool towardEdge) {
+    switch (dockState) {
+    case kDockTop: return towardEdge ? AW_VER_NEGATIVE : AW_VER_POSITIVE;
+    case kDockBottom: return towardEdge ? AW_VER_POSITIVE : AW_VER_NEGATIVE;
+    case kDockLeft: return towardEdge ? AW_HOR_NEGATIVE : AW_HOR_POSITIVE;
+    case kDockRight: return towardEdge ? AW_HOR_POSITIVE : AW_HOR_NEGATIVE;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 bool AutoHideMachine::MayHide(const ToolbarSettings& settings, bool bandPermits) const {
@@ -116,27 +128,11 @@ RECT HotStrip(const RECT& window, UINT dockState, UINT depth, bool showOnClick, 
 }
 
 DWORD HideAnimationFlags(UINT dockState, int hideStyle) {
-    DWORD direction = 0;
-    switch (dockState) {
-    case kDockTop: direction = AW_VER_NEGATIVE; break;
-    case kDockBottom: direction = AW_VER_POSITIVE; break;
-    case kDockLeft: direction = AW_HOR_NEGATIVE; break;
-    case kDockRight: direction = AW_HOR_POSITIVE; break;
-    default: break;
-    }
-    return static_cast<DWORD>(hideStyle) | AW_HIDE | direction;
+    return static_cast<DWORD>(hideStyle) | AW_HIDE | EdgeDirection(dockState, true);
 }
 
 DWORD ShowAnimationFlags(UINT dockState, int showStyle) {
-    DWORD direction = 0;
-    switch (dockState) {
-    case kDockTop: direction = AW_VER_POSITIVE; break;
-    case kDockBottom: direction = AW_VER_NEGATIVE; break;
-    case kDockLeft: direction = AW_HOR_POSITIVE; break;
-    case kDockRight: direction = AW_HOR_NEGATIVE; break;
-    default: break;
-    }
-    return static_cast<DWORD>(showStyle) | AW_SLIDE | direction;
+    return static_cast<DWORD>(showStyle) | AW_SLIDE | EdgeDirection(dockState, false);
 }
 
 bool UsesLayeredAnimation(int osLevel, bool layered) { return osLevel != 1 && layered; }

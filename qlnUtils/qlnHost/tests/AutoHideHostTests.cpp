@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -83,12 +84,15 @@ protected:
         RemoveAutorun();
     }
 
-    // Starts the host and waits for its one toolbar window, shown or not.
-    HWND StartHost(const PortableHost& folder, HostProcess** process) {
-        *process = new HostProcess(folder.Exe());
+    // Starts a portable host over the store and waits for its one toolbar window, shown
+    // or not.
+    HWND Launch(const std::string& store) {
+        folder.reset(new PortableHost(store));
+        if (!folder->Ready()) return nullptr;
+        host.reset(new HostProcess(folder->Exe()));
         HWND toolbar = nullptr;
         qlntest::PumpUntil([&] {
-            const auto windows = ToolbarWindowsOf((*process)->Id());
+            const auto windows = ToolbarWindowsOf(host->Id());
             toolbar = windows.empty() ? nullptr : windows.front();
             return toolbar != nullptr;
         }, 20000);
@@ -101,14 +105,13 @@ protected:
         GetWindowRect(toolbar, &rect);
         return {(rect.left + rect.right) / 2, rect.top + 1};
     }
+
+    std::unique_ptr<PortableHost> folder;
+    std::unique_ptr<HostProcess> host;  // ends before its folder goes
 };
 
 TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
-    PortableHost folder(Store(kAutoHideTop));
-    ASSERT_TRUE(folder.Ready());
-    HostProcess* started = nullptr;
-    HWND toolbar = StartHost(folder, &started);
-    std::unique_ptr<HostProcess> host(started);
+    HWND toolbar = Launch(Store(kAutoHideTop));
     ASSERT_TRUE(toolbar);
     EXPECT_FALSE(Shown(toolbar)) << "an auto-hide toolbar starts hidden";
 
@@ -159,11 +162,7 @@ TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
 
 TEST_F(RealHostAutoHide, HiddenToolbarComesBackThoughTheBandVetoes) {
     SetEnvironmentVariableW(standin::kFlagsVariable, L"1");  // the host inherits it
-    PortableHost folder(Store(kAutoHideTop));
-    ASSERT_TRUE(folder.Ready());
-    HostProcess* started = nullptr;
-    HWND toolbar = StartHost(folder, &started);
-    std::unique_ptr<HostProcess> host(started);
+    HWND toolbar = Launch(Store(kAutoHideTop));
     ASSERT_TRUE(toolbar);
     ASSERT_FALSE(Shown(toolbar));
 
@@ -190,17 +189,9 @@ protected:
         OleInitialize(nullptr);
         ASSERT_TRUE(RegisterStandin());
         ASSERT_TRUE(CQlnHostWindow::RegisterWindowClass(GetModuleHandleW(nullptr)));
-        monitors.Add(L"\\\\.\\DISPLAY1", {0, 0, 1280, 1024});
-        context.instance = GetModuleHandleW(nullptr);
-        context.profileFolder = dir.Path() + L"\\";
-        context.programFolder = dir.Path() + L"\\";
-        context.appBar = &appBar;
-        context.monitors = &monitors;
-        context.toolbars = &toolbars;
-        context.RegisterMessages();
-        ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(),
+        ASSERT_TRUE(qlntest::WriteFileBytes(host.context.Store().Path(),
                                             Store(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""))));
-        context.nextToolbarId = 9;
+        host.context.nextToolbarId = 9;
         ASSERT_EQ(ERROR_SUCCESS, SetAutorun());
     }
     void TearDown() override {
@@ -211,29 +202,25 @@ protected:
         OleUninitialize();
     }
 
-    qlntest::TempDir dir{L"hostendings"};
-    FakeAppBar appBar;
-    FakeMonitors monitors;
-    CToolbarsManager toolbars;
-    HostContext context;
+    FakeHost host;
 };
 
 TEST_F(HostEndings, ClosingTheLastToolbarRemovesAutorun) {
-    CQlnHostWindow* first = CQlnHostWindow::Open(&context, 1);
-    CQlnHostWindow* second = CQlnHostWindow::Open(&context, 2);
+    CQlnHostWindow* first = CQlnHostWindow::Open(&host.context, 1);
+    CQlnHostWindow* second = CQlnHostWindow::Open(&host.context, 2);
     ASSERT_TRUE(first && second);
     first->CloseByUser();
     EXPECT_TRUE(QueryAutorun()) << "another toolbar still runs";
     second->CloseByUser();
-    EXPECT_EQ(0, context.liveToolbars);
+    EXPECT_EQ(0, host.context.liveToolbars);
     EXPECT_FALSE(QueryAutorun());
 }
 
 TEST_F(HostEndings, ExitKeepsAutorun) {
-    ASSERT_TRUE(CQlnHostWindow::Open(&context, 1));
-    ASSERT_TRUE(CQlnHostWindow::Open(&context, 2));
+    ASSERT_TRUE(CQlnHostWindow::Open(&host.context, 1));
+    ASSERT_TRUE(CQlnHostWindow::Open(&host.context, 2));
     CQlnHostWindow::ExitAll();
-    EXPECT_EQ(0, context.liveToolbars);
+    EXPECT_EQ(0, host.context.liveToolbars);
     EXPECT_TRUE(QueryAutorun());
 }
 

@@ -13,6 +13,7 @@ namespace qlnhost {
 
 class IAppBar;
 class IMonitorSource;
+class IMenuTracker;
 
 struct HostContext {
     HINSTANCE instance = nullptr;
@@ -22,6 +23,7 @@ struct HostContext {
     IAppBar* appBar = nullptr;
     IMonitorSource* monitors = nullptr;
     ::CToolbarsManager* toolbars = nullptr;
+    IMenuTracker* menuTracker = nullptr;  // null: the system's pop-up menu
     int nextToolbarId = 1;
     int liveToolbars = 0;
     UINT newToolbarMessage = 0;

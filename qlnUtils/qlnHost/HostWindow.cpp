@@ -63,8 +63,9 @@ void CQlnHostWindow::ExitAll() {
 }
 
 CQlnHostWindow::CQlnHostWindow(HostContext* context)
-    : m_context(context), m_store(context->Store()), m_osLevel(HostOsLevel()) {
+    : m_context(context), m_engine(context->instance), m_store(context->Store()), m_osLevel(HostOsLevel()) {
     m_layout = PlainLayoutValues(m_settings.viewMode, false, false);
+    InitLanguage();
 }
 
 CQlnHostWindow::~CQlnHostWindow() {
@@ -298,6 +299,10 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         if (m_context->toolbars && m_context->toolbars->IsFirst(this)) ExitAll();
         return 0;
     }
+    if (message == m_languageChangedMessage && message != 0) {
+        OnLanguageChanged(wParam);
+        return 0;
+    }
     if (message == m_context->taskbarCreatedMessage && message != 0) {
         m_context->appBar->Register(m_window, kAppBarCallbackMessage);
         Relayout();
@@ -347,7 +352,7 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_NCRBUTTONUP:
         case WM_RBUTTONUP:
         case WM_CONTEXTMENU:
-            // The toolbar's context menu opens here once it exists.
+            ShowContextMenu();
             return 0;
         case WM_ERASEBKGND:
             PaintBackground(reinterpret_cast<HDC>(wParam));

@@ -9,9 +9,12 @@
 #include <docobj.h>
 #include <shobjidl.h>
 
+#include <vector>
+
 #include "AutoHide.h"
 #include "BandInterfaces.h"
 #include "HostContext.h"
+#include "HostEngine.h"
 #include "HotKey.h"
 #include "Monitors.h"
 #include "Placement.h"
@@ -120,10 +123,23 @@ private:
     void HideToolbar();
     void ShowToolbar();
     void SetZOrder(bool bottom);
+
+    // Language and context menu (HostWindowMenu.cpp)
+    void InitLanguage();
+    void OnLanguageChanged(WPARAM lcid);
+    void ShowContextMenu();
+    void RunMenuCommand(UINT command, const std::vector<qlnhost::MonitorRecord>& monitors, IContextMenu* bandMenu);
+    void ToggleLock();
+    void ToggleTaskbarMode();
+    // Seam of the properties dialog: its result, 1 for OK.
+    int RunProperties();
+
     void SetViewMode(UINT viewMode);
     qlnhost::HitDepths BorderDepths() const;
 
     qlnhost::HostContext* m_context;
+    qlnhost::CQlnHostEngine m_engine;  // the toolbar's texts and dialog pictures
+    UINT m_languageChangedMessage = 0;
     qlnhost::ToolbarStore m_store;
     int m_osLevel;
     LONG m_refs = 1;

@@ -155,4 +155,8 @@ MenuCommand DecodeMenuCommand(UINT command, size_t monitorCount) {
     return decoded;
 }
 
+UINT PopupMenuTracker::Track(HMENU menu, POINT at, HWND owner) {
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
+}
+
 }  // namespace qlnhost

@@ -89,4 +89,18 @@ struct MenuCommand {
 };
 MenuCommand DecodeMenuCommand(UINT command, size_t monitorCount);
 
+// Shows a pop-up menu and answers the chosen command, 0 for none. The system's menu
+// runs modally; tests put a stand-in here that reads the menu and picks an item.
+class IMenuTracker {
+public:
+    virtual ~IMenuTracker() = default;
+    virtual UINT Track(HMENU menu, POINT at, HWND owner) = 0;
+};
+
+// TrackPopupMenu with TPM_RETURNCMD | TPM_RIGHTBUTTON.
+class PopupMenuTracker : public IMenuTracker {
+public:
+    UINT Track(HMENU menu, POINT at, HWND owner) override;
+};
+
 }  // namespace qlnhost

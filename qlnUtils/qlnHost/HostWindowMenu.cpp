@@ -1,0 +1,165 @@
+// The toolbar's language and its right-click menu: the band's items first, then the
+// toolbar's commands, and what each command does.
+#include "HostWindow.h"
+
+#include <vector>
+
+#include "ComPtr.h"
+#include "HostLanguage.h"
+#include "ToolbarMenu.h"
+#include "XUIText.h"
+
+using namespace qlnhost;
+
+void CQlnHostWindow::InitLanguage() {
+    LoadLanguage(m_engine, ReadLanguageNumber(m_context->profileFolder));
+    m_languageChangedMessage = RegisterWindowMessageW(kLanguageChangedMessage);
+}
+
+void CQlnHostWindow::OnLanguageChanged(WPARAM lcid) {
+    // The texts take effect with the next menu or dialog built.
+    LoadLanguage(m_engine, static_cast<unsigned>(lcid));
+}
+
+void CQlnHostWindow::ShowContextMenu() {
+    if (!m_window) return;
+    // The band's InvokeCommand, "Close Toolbar", "Exit" or a "QLNHOST_EXIT" arriving while
+    // the menu runs may destroy the window; this reference keeps the object alive until
+    // the end of this function, and nothing below touches a member once it may be gone.
+    AddRef();
+    POINT at = {};
+    GetCursorPos(&at);
+    std::vector<MonitorRecord> monitors;
+    if (m_context->monitors) monitors = m_context->monitors->Monitors();
+    auto bandMenu = ComPtr<IContextMenu>::From(m_band, IID_IContextMenu);
+
+    UINT command = 0;
+    HMENU menu = CreatePopupMenu();
+    if (menu) {
+        if (bandMenu) bandMenu->QueryContextMenu(menu, 0, kBandCommandFirst, kBandCommandLast, 0);
+        ToolbarMenuState state;
+        state.monitorCount = monitors.size();
+        state.currentMonitor = MonitorIndexOf(monitors, m_monitor);
+        state.dockState = m_settings.dockState;
+        state.autoHide = m_settings.autoHide != 0;
+        state.onFullScreen = m_settings.onFullScreen != 0;
+        state.taskbarMode = m_settings.taskbarMode != 0;
+        state.forceToEdge = m_settings.forceToEdge != 0;
+        state.alwaysOnTop = m_settings.alwaysOnTop != 0;
+        state.locked = m_settings.locked != 0;
+        if (AppendMenuEntries(menu, ToolbarMenuEntries(state, m_engine))) {
+            PopupMenuTracker system;
+            IMenuTracker* tracker = m_context->menuTracker ? m_context->menuTracker : &system;
+            SetMenuOpen(true);
+            command = tracker->Track(menu, at, m_window);
+            SetMenuOpen(false);
+        }
+        DestroyMenu(menu);
+    }
+    // A window destroyed while the menu ran takes no command.
+    if (m_window) RunMenuCommand(command, monitors, bandMenu.Get());
+    bandMenu.Reset();
+    Release();  // may delete this toolbar: the last statement
+}
+
+void CQlnHostWindow::RunMenuCommand(UINT command, const std::vector<MonitorRecord>& monitors,
+                                    IContextMenu* bandMenu) {
+    const MenuCommand chosen = DecodeMenuCommand(command, monitors.size());
+    switch (chosen.kind) {
+        case MenuCommand::kNone:
+            return;
+        case MenuCommand::kBand:
+            if (bandMenu) {
+                CMINVOKECOMMANDINFO invoke = {};
+                invoke.cbSize = sizeof(invoke);
+                invoke.lpVerb = MAKEINTRESOURCEA(chosen.bandVerb);
+                bandMenu->InvokeCommand(&invoke);
+            }
+            return;
+        case MenuCommand::kDock: {
+            const MonitorRecord& monitor = monitors[chosen.monitorIndex];
+            xui::CopyBounded(m_settings.monitorDevice, kMonitorNameChars, monitor.info.szDevice);
+            m_monitor = monitor;
+            DockTo(chosen.side);
+            Save();
+            return;
+        }
+        case MenuCommand::kToolbar:
+            break;
+    }
+    switch (chosen.toolbarCommand) {
+        case kCmdClose:
+            CloseByUser();  // the toolbar is gone afterwards
+            return;
+        case kCmdNewToolbar:
+            Open(m_context, 0);
+            return;
+        case kCmdProperties:
+            RunProperties();
+            return;
+        case kCmdAutoHide:
+            SetAutoHide(!m_settings.autoHide);
+            Save();
+            return;
+        case kCmdExit:
+            ExitAll();  // every toolbar is gone afterwards, this one too
+            return;
+        case kCmdLock:
+            ToggleLock();
+            return;
+        case kCmdTaskbarMode:
+            ToggleTaskbarMode();
+            return;
+        case kCmdAlwaysOnTop:
+            // Written with the next save.
+            m_settings.alwaysOnTop = !m_settings.alwaysOnTop;
+            SetZOrder(false);
+            return;
+        case kCmdToEdge:
+            // Written with the next save.
+            m_settings.forceToEdge = !m_settings.forceToEdge;
+            SetPosition(nullptr);
+            Layout(nullptr);
+            return;
+        case kCmdOverFullScreen:
+            m_settings.onFullScreen = !m_settings.onFullScreen;
+            SetZOrder(false);
+            Save();
+            return;
+        default:
+            return;
+    }
+}
+
+void CQlnHostWindow::ToggleLock() {
+    m_settings.locked = !m_settings.locked;
+    // The skin of the new state is loaded here once skins exist. With a skin or the
+    // taskbar look the window then grows or shrinks by each margin's change; the plain
+    // look keeps its size.
+    m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
+    Relayout();
+    Save();
+}
+
+void CQlnHostWindow::ToggleTaskbarMode() {
+    if (m_settings.taskbarMode) {
+        m_settings.taskbarMode = 0;
+        SetPosition(nullptr);  // the reserved space is given up
+    } else {
+        m_settings.taskbarMode = 1;
+        RECT rect;
+        GetWindowRect(m_window, &rect);
+        QueryPosition(&rect);
+        SetPosition(&rect);
+    }
+    Save();
+}
+
+int CQlnHostWindow::RunProperties() {
+    m_hotKey.Unregister();
+    // The properties dialog runs here, modal to the toolbar window, once it exists; until
+    // then the command ends as if it had been cancelled and nothing changes.
+    const int result = 0;
+    m_hotKey.Register(m_window, m_settings.showHotkey);
+    return result;
+}

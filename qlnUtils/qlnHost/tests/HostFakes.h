@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppBar.h"
+#include "HostApp.h"
 #include "HostContext.h"
 #include "Monitors.h"
 #include "ToolbarsManager.h"
@@ -85,6 +86,13 @@ public:
     std::vector<qlnhost::MonitorRecord> Monitors() override { return monitors; }
 };
 
+// A stored toolbar of the stand-in band's class with these attributes and band state.
+inline std::string StoredToolbar(int id, const std::string& attributes,
+                                 const std::string& data = "standin;buttons=4;clicks=0") {
+    return "<toolbar id=\"" + std::to_string(id) + "\" " + attributes +
+           "><guid>{F1447D00-6982-43AF-A009-67051ACA4E3B}</guid><data>" + data + "</data></toolbar>";
+}
+
 // A host context of this test process over the fakes: one 1280x1024 monitor, the
 // store in a fresh folder, the window class registered in the test module.
 struct FakeHost {
@@ -103,5 +111,15 @@ struct FakeHost {
         context.monitors = &monitors;
         context.toolbars = &toolbars;
         context.RegisterMessages();
+    }
+
+    // Replaces the store by one holding these "toolbar" elements; new identifiers follow them.
+    bool WriteStore(const std::string& toolbarsXml) {
+        const bool written = qlntest::WriteFileBytes(
+            context.Store().Path(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"50\"><toolbars>" + toolbarsXml +
+                "</toolbars></qlnhost>");
+        context.nextToolbarId = qlnhost::NextToolbarId(context.Store());
+        return written;
     }
 };

@@ -28,18 +28,13 @@ namespace {
 constexpr WORD kCtrlShiftF9 = 0x0300 | VK_F9;
 const POINT kAway = {640, 600};
 
-std::string Toolbar(int id, const std::string& attributes) {
-    return "<toolbar id=\"" + std::to_string(id) + "\" " + attributes +
-           "><guid>{F1447D00-6982-43AF-A009-67051ACA4E3B}</guid><data>standin;buttons=4;clicks=0</data></toolbar>";
-}
-
 std::string Store(const std::string& toolbars) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"9\"><toolbars>" + toolbars +
            "</toolbars></qlnhost>";
 }
 
 // A top toolbar with auto-hide: short delays, quick animations and a hot key.
-const std::string kAutoHideTop = Toolbar(1,
+const std::string kAutoHideTop = StoredToolbar(1,
     "dockState=\"1\" autohide=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\" alpha=\"255\" themeType=\"2\" "
     "hideDelay=\"200\" showDelay=\"200\" hideStyle=\"262144\" showStyle=\"262144\" showTime=\"50\" hideTime=\"50\" "
     "showHotkey=\"" + std::to_string(kCtrlShiftF9) + "\"");
@@ -189,9 +184,7 @@ protected:
         OleInitialize(nullptr);
         ASSERT_TRUE(RegisterStandin());
         ASSERT_TRUE(CQlnHostWindow::RegisterWindowClass(GetModuleHandleW(nullptr)));
-        ASSERT_TRUE(qlntest::WriteFileBytes(host.context.Store().Path(),
-                                            Store(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""))));
-        host.context.nextToolbarId = 9;
+        ASSERT_TRUE(host.WriteStore(StoredToolbar(1, "dockState=\"1\"") + StoredToolbar(2, "dockState=\"2\"")));
         ASSERT_EQ(ERROR_SUCCESS, SetAutorun());
     }
     void TearDown() override {

@@ -7,7 +7,7 @@ namespace {
 // Closes the key on every path out.
 class RunKey {
 public:
-    RunKey(REGSAM access) : m_status(RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, access, &m_key)) {}
+    explicit RunKey(REGSAM access) : m_status(RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, access, &m_key)) {}
     ~RunKey() {
         if (m_status == ERROR_SUCCESS) RegCloseKey(m_key);
     }

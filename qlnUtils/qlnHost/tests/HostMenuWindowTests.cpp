@@ -14,6 +14,7 @@
 #include "HostApp.h"
 #include "HostFakes.h"
 #include "HostLanguage.h"
+#include "HostProcess.h"
 #include "HostTestPaths.h"
 #include "HostWindow.h"
 #include "StandinControl.h"
@@ -397,6 +398,76 @@ TEST_F(HostMenuTest, SystemMenuOpensAtThePointer) {
     EXPECT_EQ(15, g_capture.items);  // the band's two items and separator, and the toolbar's twelve
     EXPECT_FALSE(g_capture.screenshot.empty());
     EXPECT_EQ(1u, ToolbarWindows().size());  // dismissed: nothing happened
+}
+
+// The program itself: its language from the profile's options, its menu, and "Exit" ------
+
+struct PopupSearch {
+    DWORD processId;
+    HWND popup;
+};
+
+BOOL CALLBACK FindProcessPopupMenu(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<PopupSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    if (owner == search->processId && IsWindowVisible(window) && GetClassNameW(window, name, 16) &&
+        wcscmp(name, L"#32768") == 0) {
+        search->popup = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND OpenMenuOf(DWORD processId) {
+    PopupSearch search = {processId, nullptr};
+    EnumWindows(FindProcessPopupMenu, reinterpret_cast<LPARAM>(&search));
+    return search.popup;
+}
+
+TEST(HostMenuProcessTest, TranslatedMenuOfTheRunningHostAndItsExit) {
+    OleInitialize(nullptr);
+    ASSERT_TRUE(RegisterStandin());  // the server key names the folder of the languages
+    LanguageFolder langs;
+    ASSERT_TRUE(langs.Write(1031, "Symbolleiste schlie\xC3\x9F" "en"));
+    qlntest::TempDir folder(L"hostmenurun");
+    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\options.xml"),
+                                        "<?xml version=\"1.0\"?><quillon><qln LCID=\"1031\"/></quillon>"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\standalone.xml"),
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"2\"><toolbars>" +
+                                            StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\" left=\"200\"") +
+                                            "</toolbars></qlnhost>"));
+    RunValue run;
+    run.Set();
+
+    HostProcess host(folder.File(L"qlnHost.exe"));
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(host.Id()) == 1; }, 20000));
+    HWND toolbar = ToolbarWindowsOf(host.Id()).front();
+    qlntest::PumpMessages(300);
+    RECT rect;
+    GetWindowRect(toolbar, &rect);
+    SetCursorPos(rect.left + 4, rect.top + 4);
+    PostMessageW(toolbar, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toolbar), MAKELPARAM(-1, -1));
+    HWND popup = nullptr;
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (popup = OpenMenuOf(host.Id())) != nullptr; }, 10000));
+    qlntest::PumpMessages(300);
+    qlntest::SaveScreenshot(nullptr, L"host-context-menu-1031");
+
+    // "Exit" is the last item: up from the top wraps to it.
+    PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(host.WaitExit(20000, &exitCode));
+    EXPECT_EQ(0u, exitCode);
+    EXPECT_EQ((std::vector<int>{1}), ToolbarStore(folder.File(L"profile\\standalone.xml")).ToolbarIds());
+    EXPECT_TRUE(run.Exists());
+    OleUninitialize();
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ DWORD EdgeDirection(UINT dockState, bool towardEdge) {
 }  // namespace
 
 bool AutoHideMachine::MayHide(const ToolbarSettings& settings, bool bandPermits) const {
-    return IsDocked(settings.dockState) && settings.autoHide && bandPermits && !m_menuOpen;
+    return IsDocked(settings.dockState) && settings.autoHide && bandPermits && !m_menuOpen && !m_active;
 }
 
 AutoHideAction AutoHideMachine::Tick(const ToolbarSettings& settings, const AutoHideView& view) {
-    if (!view.foreground) m_menuOpen = false;
+    if (!view.foreground) m_active = false;
     if (!IsDocked(settings.dockState) || !settings.autoHide) {
         m_phase = AutoHidePhase::kIdle;
         return AutoHideAction::kNone;
@@ -47,7 +47,7 @@ AutoHideAction AutoHideMachine::Tick(const ToolbarSettings& settings, const Auto
     const DWORD elapsed = view.now - m_phaseStart;
 
     if (view.visible) {
-        if (!view.bandPermits || m_menuOpen || Contains(view.window, view.pointer)) {
+        if (!view.bandPermits || m_menuOpen || m_active || Contains(view.window, view.pointer)) {
             m_phase = AutoHidePhase::kIdle;
             return AutoHideAction::kNone;
         }
@@ -61,8 +61,8 @@ AutoHideAction AutoHideMachine::Tick(const ToolbarSettings& settings, const Auto
         return AutoHideAction::kHide;
     }
 
-    // Hidden. The band's veto and an open menu only keep a shown toolbar up; a toolbar that
-    // hid before either began must still come back from its strip.
+    // Hidden. The band's veto, an open menu and activation only keep a shown toolbar up; a
+    // toolbar that hid before any of them began must still come back from its strip.
     const UINT depth = HotStripDepth(settings.hotSpot, view.tagVisible, view.tagSize);
     const RECT strip = HotStrip(view.window, settings.dockState, depth, settings.showOnClick != 0,
                                 settings.hotSpotMarginNear, settings.hotSpotMarginFar);
@@ -82,13 +82,12 @@ AutoHideAction AutoHideMachine::Tick(const ToolbarSettings& settings, const Auto
 }
 
 void AutoHideMachine::OnActivate(bool active, DWORD now) {
+    m_active = active;
     if (active) {
         m_phase = AutoHidePhase::kIdle;
-        m_menuOpen = true;
     } else {
         m_phase = AutoHidePhase::kLeaving;
         m_phaseStart = now;
-        m_menuOpen = false;
     }
 }
 

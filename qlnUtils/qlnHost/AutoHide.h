@@ -63,12 +63,13 @@ public:
     // The hot key was pressed; the window hides or shows the toolbar itself.
     void OnHotKey() { m_phase = AutoHidePhase::kIdle; }
 
-    // The context menu runs between these two (the toolbar must not hide under it).
+    // The context menu runs between these two. Kept apart from the activation, which
+    // ends when another window comes to the front: the toolbar must not hide under its
+    // own menu even when it was never the foreground window.
     void SetMenuOpen(bool open) { m_menuOpen = open; }
-    bool MenuOpen() const { return m_menuOpen; }
 
     // Whether a shown toolbar may hide by itself now: docked, auto-hide on, the band
-    // permits it and no menu is open.
+    // permits it, no menu is open and it is not the active window.
     bool MayHide(const ToolbarSettings& settings, bool bandPermits) const;
 
     AutoHidePhase Phase() const { return m_phase; }
@@ -78,6 +79,7 @@ private:
     AutoHidePhase m_phase = AutoHidePhase::kIdle;
     DWORD m_phaseStart = 0;
     bool m_menuOpen = false;
+    bool m_active = false;  // activated and still the foreground window
 };
 
 // The strip along the docked edge of a hidden toolbar whose touch shows it: depth + 2

@@ -17,6 +17,7 @@
 #include "HostWindow.h"
 #include "KeyInput.h"
 #include "StandinControl.h"
+#include "ToolbarMenu.h"
 #include "TestWindow.h"
 #include "ToolbarsManager.h"
 #include "qlntest.h"
@@ -215,6 +216,41 @@ TEST_F(HostEndings, ExitKeepsAutorun) {
     CQlnHostWindow::ExitAll();
     EXPECT_EQ(0, host.context.liveToolbars);
     EXPECT_TRUE(QueryAutorun());
+}
+
+// A menu that stays open for a while with the pointer away from the toolbar, the way a
+// user reads it, and notes whether the toolbar was still shown when it closed.
+class SlowMenu : public IMenuTracker {
+public:
+    UINT Track(HMENU, POINT, HWND owner) override {
+        PointAt(kAway);
+        qlntest::PumpMessages(800);  // four times the hide delay; the timers keep running
+        shownWhenClosed = Shown(owner);
+        ++runs;
+        return 0;
+    }
+    bool shownWhenClosed = false;
+    int runs = 0;
+};
+
+TEST_F(HostEndings, NeverHidesWhileItsMenuIsOpen) {
+    ASSERT_TRUE(host.WriteStore(kAutoHideTop));
+    SlowMenu menu;
+    host.context.menuTracker = &menu;
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&host.context, 1);
+    ASSERT_TRUE(toolbar);
+    const HWND window = toolbar->Window();
+    RECT rect;
+    GetWindowRect(window, &rect);
+    PointAt({(rect.left + rect.right) / 2, rect.top});
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return Shown(window); }, 3000));
+
+    SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(rect.left + 5, rect.top + 5));
+    EXPECT_EQ(1, menu.runs);
+    EXPECT_TRUE(menu.shownWhenClosed);
+    // Closed: the hide delay starts with the next tick.
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return !Shown(window); }, 3000));
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ const std::vector<Scenario>& Scenarios() {
           {kTick, 3050, kOutside, kForeground, kNone, kLeaving},
           {kTick, 3549, kOutside, kForeground, kNone, kLeaving},
           {kTick, 3550, kOutside, kForeground, kHide, kIdle}}},
+        {"the menu keeps the toolbar up even when it is not the foreground window", TopAutoHide,
+         {{kMenuOpens, 0, kOutside, 0, kNone, kIdle},
+          {kTick, 0, kOutside, 0, kNone, kIdle},
+          {kTick, 3000, kOutside, 0, kNone, kIdle},
+          {kMenuCloses, 3000, kOutside, 0, kNone, kIdle},
+          {kTick, 3050, kOutside, 0, kNone, kLeaving},
+          {kTick, 3550, kOutside, 0, kHide, kIdle}}},
+        {"a hidden toolbar comes back from its strip while a menu counts as open", TopAutoHide,
+         {{kMenuOpens, 0, kOutside, 0, kNone, kIdle},
+          {kTick, 0, kInStrip, kHidden, kNone, kEntering},
+          {kTick, 500, kInStrip, kHidden, kShow, kIdle}}},
         {"an active toolbar stays until another window comes to the front", TopAutoHide,
          {{kActivate, 0, kOutside, 0, kNone, kIdle},
           {kTick, 2000, kOutside, kForeground, kNone, kIdle},
@@ -222,6 +233,9 @@ TEST(AutoHideMachine, MayHideAfterHotKeyOnlyWhenTheTimerWouldHide) {
     machine.SetMenuOpen(true);
     EXPECT_FALSE(machine.MayHide(settings, true));
     machine.SetMenuOpen(false);
+    machine.OnActivate(true, 0);
+    EXPECT_FALSE(machine.MayHide(settings, true));
+    machine.OnActivate(false, 0);
     settings.autoHide = 0;
     EXPECT_FALSE(machine.MayHide(settings, true));
     settings.autoHide = 1;

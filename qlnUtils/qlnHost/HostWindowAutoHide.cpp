@@ -18,7 +18,8 @@ void CQlnHostWindow::OnAutoHideTick() {
     GetWindowRect(m_window, &view.window);
     view.visible = IsWindowVisible(m_window) != FALSE;
     view.foreground = GetForegroundWindow() == m_window;
-    view.bandPermits = BandPermitsAutoHide(m_band);
+    // Without auto-hide the answer is not needed: no band call twenty times a second.
+    view.bandPermits = m_settings.autoHide ? BandPermitsAutoHide(m_band) : true;
     view.fullScreen = m_fullScreen;
     // The tag window reports its visibility and size here once it exists.
     const AutoHideAction action = m_autoHide.Tick(m_settings, view);
@@ -91,6 +92,7 @@ void CQlnHostWindow::SetAutoHide(bool on) {
     m_settings.autoHide = on ? 1 : 0;
     if (on) {
         SetPosition(nullptr);  // the reserved space is given up
+        StartAutoHideTimer();  // the hot key may have left it stopped
     } else {
         RECT rect;
         GetWindowRect(m_window, &rect);

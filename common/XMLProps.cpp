@@ -1,5 +1,7 @@
 #include "XMLProps.h"
 
+#include "XmlDocument.h"
+
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -8,22 +10,7 @@
 
 namespace {
 
-const CLSID kDomDocumentClass = {0x2933BF91, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const int kStackGrowth = 10;
-
-// A BSTR for the length of one call.
-class TempBstr {
-public:
-    explicit TempBstr(const wchar_t* text) : m_bstr(text ? SysAllocString(text) : nullptr) {}
-    ~TempBstr() { SysFreeString(m_bstr); }
-    TempBstr(const TempBstr&) = delete;
-    TempBstr& operator=(const TempBstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-    bool Valid() const { return m_bstr != nullptr; }
-
-private:
-    BSTR m_bstr;
-};
 
 VARIANT PathVariant(BSTR path) {
     VARIANT v;
@@ -55,25 +42,8 @@ CXMLProps::~CXMLProps() {
 }
 
 bool CXMLProps::CreateDomDocument() {
-    IXMLDOMDocument* document = nullptr;
-    if (FAILED(CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IXMLDOMDocument),
-                                reinterpret_cast<void**>(&document))) ||
-        !document)
-        return false;
-    document->put_async(VARIANT_FALSE);
-    document->put_resolveExternals(VARIANT_FALSE);
-    // Older parsers default to their own pattern language; callers write XPath.
-    IXMLDOMDocument2* document2 = nullptr;
-    if (SUCCEEDED(document->QueryInterface(__uuidof(IXMLDOMDocument2), reinterpret_cast<void**>(&document2)))) {
-        TempBstr property(L"SelectionLanguage");
-        TempBstr language(L"XPath");
-        VARIANT value;
-        VariantInit(&value);
-        value.vt = VT_BSTR;
-        value.bstrVal = language;
-        document2->setProperty(property, value);
-        document2->Release();
-    }
+    IXMLDOMDocument2* document = nullptr;
+    if (FAILED(CreateXmlDocument(&document))) return false;
     if (m_document) m_document->Release();
     m_document = document;
     return true;
@@ -98,8 +68,8 @@ IXMLDOMElement* CXMLProps::CurrentElement() const {
 
 int CXMLProps::Load(const wchar_t* path, const wchar_t* rootName) {
     if (!m_document || !path || !rootName) return 0;
-    TempBstr bstrPath(path);
-    TempBstr root(rootName);
+    CBstr bstrPath(path);
+    CBstr root(rootName);
     if (!bstrPath.Valid() || !root.Valid()) return 0;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (FAILED(m_document->load(PathVariant(bstrPath), &loaded)) || loaded != VARIANT_TRUE) return 0;
@@ -116,9 +86,9 @@ int CXMLProps::CreateDocument(const wchar_t* path, const wchar_t* rootName) {
     // A document that failed to load keeps its error state; start from a fresh one.
     ClearStack();
     if (!CreateDomDocument()) return 0;
-    TempBstr target(L"xml");
-    TempBstr data(L"version=\"1.0\" encoding=\"UTF-8\"");
-    TempBstr root(rootName);
+    CBstr target(L"xml");
+    CBstr data(L"version=\"1.0\" encoding=\"UTF-8\"");
+    CBstr root(rootName);
     if (!target.Valid() || !data.Valid() || !root.Valid()) return 0;
 
     IXMLDOMProcessingInstruction* declaration = nullptr;
@@ -143,7 +113,7 @@ int CXMLProps::CreateDocument(const wchar_t* path, const wchar_t* rootName) {
 int CXMLProps::SelectChild(const wchar_t* nameOrXPath, int create) {
     IXMLDOMNode* current = Current();
     if (!current || !nameOrXPath) return 0;
-    TempBstr query(nameOrXPath);
+    CBstr query(nameOrXPath);
     if (!query.Valid()) return 0;
     IXMLDOMNode* node = nullptr;
     if (current->selectSingleNode(query, &node) == S_OK && node) return Push(node);
@@ -154,7 +124,7 @@ int CXMLProps::SelectChild(const wchar_t* nameOrXPath, int create) {
 int CXMLProps::CreateChild(const wchar_t* name, const wchar_t* text) {
     IXMLDOMNode* current = Current();
     if (!m_document || !current || !name) return 0;
-    TempBstr bstrName(name);
+    CBstr bstrName(name);
     if (!bstrName.Valid()) return 0;
     IXMLDOMElement* element = nullptr;
     if (FAILED(m_document->createElement(bstrName, &element)) || !element) return 0;
@@ -164,7 +134,7 @@ int CXMLProps::CreateChild(const wchar_t* name, const wchar_t* text) {
     if (FAILED(hr) || !child) return 0;
     if (!Push(child)) return 0;
     if (text) {
-        TempBstr bstrText(text);
+        CBstr bstrText(text);
         if (bstrText.Valid()) Current()->put_text(bstrText);
     }
     return 1;
@@ -226,7 +196,7 @@ int CXMLProps::GetAttribute(const wchar_t* name, VARIANT* value) {
         if (element) element->Release();
         return 0;
     }
-    TempBstr bstrName(name);
+    CBstr bstrName(name);
     HRESULT hr = bstrName.Valid() ? element->getAttribute(bstrName, value) : E_OUTOFMEMORY;
     element->Release();
     if (hr != S_OK || value->vt == VT_NULL || value->vt == VT_EMPTY) {
@@ -279,14 +249,14 @@ wchar_t* CXMLProps::GetText() {
 int CXMLProps::SetAttribute(const wchar_t* name, const VARIANT& value) {
     IXMLDOMElement* element = CurrentElement();
     if (!element) return 0;
-    TempBstr bstrName(name);
+    CBstr bstrName(name);
     HRESULT hr = bstrName.Valid() ? element->setAttribute(bstrName, value) : E_INVALIDARG;
     element->Release();
     return SUCCEEDED(hr) ? 1 : 0;
 }
 
 int CXMLProps::SetStringAttr(const wchar_t* name, const wchar_t* text) {
-    TempBstr bstrText(text ? text : L"");
+    CBstr bstrText(text ? text : L"");
     if (!bstrText.Valid()) return 0;
     VARIANT value;
     VariantInit(&value);
@@ -299,7 +269,7 @@ int CXMLProps::SetIntAttr(const wchar_t* name, int value, int defaultValue, int 
     if (omitDefault && value == defaultValue) {
         IXMLDOMElement* element = CurrentElement();
         if (element) {
-            TempBstr bstrName(name);
+            CBstr bstrName(name);
             if (bstrName.Valid()) element->removeAttribute(bstrName);
             element->Release();
         }
@@ -317,7 +287,7 @@ int CXMLProps::SetText(const wchar_t* childName, const wchar_t* text) {
     IXMLDOMNode* current = Current();
     int done = 0;
     if (current) {
-        TempBstr bstrText(text ? text : L"");
+        CBstr bstrText(text ? text : L"");
         done = bstrText.Valid() && SUCCEEDED(current->put_text(bstrText)) ? 1 : 0;
     }
     if (childName) Pop();
@@ -337,7 +307,7 @@ int CXMLProps::Save(const wchar_t* path) {
     // so a failed write never costs the old settings.
     std::wstring temporary = std::wstring(target) + L".new";
     DeleteFileW(temporary.c_str());
-    TempBstr bstrTemporary(temporary.c_str());
+    CBstr bstrTemporary(temporary.c_str());
     bool written = false;
     if (bstrTemporary.Valid())
         written = SUCCEEDED(m_document->save(PathVariant(bstrTemporary))) &&

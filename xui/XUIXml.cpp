@@ -1,5 +1,7 @@
 #include "XUIXml.h"
 
+#include "XmlDocument.h"
+
 #include <oleauto.h>
 
 #include <cwchar>
@@ -8,22 +10,6 @@
 namespace xui {
 namespace {
 
-// The free-threaded DOM document class of msxml.
-const CLSID kFreeThreadedDomDocument = {0x2933BF91, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-
-class Bstr {
-public:
-    explicit Bstr(const wchar_t* text) : m_value(text ? SysAllocString(text) : nullptr) {}
-    Bstr() = default;
-    ~Bstr() { SysFreeString(m_value); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR get() const { return m_value; }
-    BSTR* out() { SysFreeString(m_value); m_value = nullptr; return &m_value; }
-
-private:
-    BSTR m_value = nullptr;
-};
 
 class Variant {
 public:
@@ -41,23 +27,7 @@ private:
 
 HRESULT CreateDomDocument(ComPtr<IXMLDOMDocument2>* document) {
     ComPtr<IXMLDOMDocument2> created;
-    HRESULT hr = CoCreateInstance(kFreeThreadedDomDocument, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IXMLDOMDocument2),
-                                  reinterpret_cast<void**>(created.GetAddressOf()));
-    if (FAILED(hr)) return hr;
-    created->put_async(VARIANT_FALSE);
-    created->put_validateOnParse(VARIANT_FALSE);
-    created->put_resolveExternals(VARIANT_FALSE);
-    Bstr property(L"SelectionLanguage");
-    VARIANT language;
-    VariantInit(&language);
-    language.vt = VT_BSTR;
-    language.bstrVal = SysAllocString(L"XPath");
-    if (!property.get() || !language.bstrVal) {
-        VariantClear(&language);
-        return E_OUTOFMEMORY;
-    }
-    hr = created->setProperty(property.get(), language);
-    VariantClear(&language);
+    HRESULT hr = CreateXmlDocument(created.GetAddressOf());
     if (FAILED(hr)) return hr;
     *document = created;
     return S_OK;
@@ -78,10 +48,10 @@ bool LoadDocumentFile(IXMLDOMDocument2* document, const wchar_t* path) {
 
 bool LoadDocumentText(IXMLDOMDocument2* document, const wchar_t* text) {
     if (!document || !text) return false;
-    Bstr xml(text);
-    if (!xml.get()) return false;
+    CBstr xml(text);
+    if (!xml.Get()) return false;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT hr = document->loadXML(xml.get(), &loaded);
+    HRESULT hr = document->loadXML(xml.Get(), &loaded);
     return hr == S_OK && loaded == VARIANT_TRUE;
 }
 
@@ -120,10 +90,10 @@ bool LoadDocument(IXMLDOMDocument2* document, const wchar_t* url, HMODULE module
 ComPtr<IXMLDOMNode> SelectNode(IXMLDOMNode* context, const wchar_t* xpath) {
     ComPtr<IXMLDOMNode> node;
     if (!context || !xpath) return node;
-    Bstr query(xpath);
-    if (!query.get()) return node;
+    CBstr query(xpath);
+    if (!query.Get()) return node;
     // "Not found" is S_FALSE with a null node.
-    if (context->selectSingleNode(query.get(), node.GetAddressOf()) != S_OK) node.Reset();
+    if (context->selectSingleNode(query.Get(), node.GetAddressOf()) != S_OK) node.Reset();
     return node;
 }
 
@@ -132,10 +102,10 @@ OwnedText AttributeText(IXMLDOMNode* node, const wchar_t* name) {
     ComPtr<IXMLDOMElement> element;
     if (FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), reinterpret_cast<void**>(element.GetAddressOf()))))
         return nullptr;
-    Bstr attributeName(name);
-    if (!attributeName.get()) return nullptr;
+    CBstr attributeName(name);
+    if (!attributeName.Get()) return nullptr;
     Variant value;
-    if (element->getAttribute(attributeName.get(), value.get()) != S_OK) return nullptr;
+    if (element->getAttribute(attributeName.Get(), value.get()) != S_OK) return nullptr;
     if (value.get()->vt != VT_BSTR) return nullptr;
     BSTR text = value.get()->bstrVal;
     return CopyText(text ? text : L"", text ? SysStringLen(text) : 0);
@@ -180,9 +150,9 @@ int AttributeInt(IXMLDOMNode* node, const wchar_t* name, int defaultValue) {
 
 OwnedText NodeName(IXMLDOMNode* node) {
     if (!node) return nullptr;
-    Bstr name;
-    if (node->get_nodeName(name.out()) != S_OK || !name.get()) return nullptr;
-    return CopyText(name.get(), SysStringLen(name.get()));
+    CBstr name;
+    if (node->get_nodeName(name.Receive()) != S_OK || !name.Get()) return nullptr;
+    return CopyText(name.Get(), SysStringLen(name.Get()));
 }
 
 }  // namespace xui

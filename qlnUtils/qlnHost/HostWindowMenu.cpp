@@ -24,8 +24,9 @@ void CQlnHostWindow::OnLanguageChanged(WPARAM lcid) {
 void CQlnHostWindow::ShowContextMenu() {
     if (!m_window) return;
     // The band's InvokeCommand, "Close Toolbar", "Exit" or a "QLNHOST_EXIT" arriving while
-    // the menu runs may destroy the window; this reference keeps the object alive until
-    // the end of this function, and nothing below touches a member once it may be gone.
+    // the menu runs may destroy the window. This reference keeps the object alive until
+    // the end of this function; after a command that destroyed the window nothing but
+    // its release touches the toolbar.
     AddRef();
     POINT at = {};
     GetCursorPos(&at);

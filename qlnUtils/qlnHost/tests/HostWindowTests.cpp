@@ -252,8 +252,9 @@ TEST_F(HostWindowTest, WindowMessagesFollowThePlacementRules) {
 
     const POINT inside = {placed.left + 100, placed.top + 10};
     EXPECT_EQ(HTCAPTION, SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
-    if (Borders(toolbar).vertical > 0)
+    if (Borders(toolbar).vertical > 0) {
         EXPECT_EQ(HTBOTTOM, SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(inside.x, placed.bottom - 1)));
+    }
 
     // Another appbar takes the top: the shell's notice moves the toolbar below it.
     appBar.reserved[reinterpret_cast<HWND>(0x7FFE0)] = {ABE_TOP, {0, 0, 1280, 40}};

@@ -290,6 +290,8 @@ TEST_F(HostWindowTest, RealShellAppBarsStackOnOneEdge) {
     CQlnHostWindow* third = CQlnHostWindow::Open(&context, 0);
     ASSERT_NE(nullptr, third);
     EXPECT_EQ(screen.top, WindowRect(third).top);
+    // The shell keeps a registration beyond the process; leave none for later tests.
+    DestroyWindow(third->Window());
 }
 
 TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {

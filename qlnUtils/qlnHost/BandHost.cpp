@@ -3,7 +3,7 @@
 #include <docobj.h>
 
 #include "BandInterfaces.h"
-#include "ComPtr.h"
+#include "ComQuery.h"
 
 namespace qlnhost {
 
@@ -22,8 +22,9 @@ IDeskBand* CreateBand(const CLSID& bandClass, bool portable, const std::wstring&
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     auto getClassObject = reinterpret_cast<GetClassObject>(GetProcAddress(library, "DllGetClassObject"));
     if (!getClassObject) return nullptr;
-    ComPtr<IClassFactory> factory;
-    if (FAILED(getClassObject(bandClass, IID_IClassFactory, reinterpret_cast<void**>(factory.Receive()))) || !factory)
+    Microsoft::WRL::ComPtr<IClassFactory> factory;
+    if (FAILED(getClassObject(bandClass, IID_IClassFactory, reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()))) ||
+        !factory)
         return nullptr;
     if (FAILED(factory->CreateInstance(nullptr, IID_IDeskBand, reinterpret_cast<void**>(&band)))) return nullptr;
     return band;
@@ -46,7 +47,7 @@ SIZE BandMinimumSize(IDeskBand* band, UINT viewMode) {
 }
 
 void SendBandWindowTheme(IUnknown* band, UINT themeType, UINT viewMode) {
-    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     if (!target) return;
     const wchar_t* theme = themeType == 1 ? (viewMode == DBIF_VIEWMODE_VERTICAL ? L"TaskbarVert" : L"TaskBar") : L" ";
     VARIANT in;

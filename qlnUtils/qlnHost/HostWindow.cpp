@@ -7,7 +7,7 @@
 #include "AppBar.h"
 #include "BandHost.h"
 #include "BandState.h"
-#include "ComPtr.h"
+#include "ComQuery.h"
 #include "Autorun.h"
 #include "OsLevel.h"
 #include "ToolbarsManager.h"
@@ -85,7 +85,7 @@ bool CQlnHostWindow::LoadStored(int id) {
     m_settings = record.settings;
     // The skin named in the settings is loaded here once skins exist.
     m_band = CreateBand(record.bandClass, m_context->portable, m_context->programFolder);
-    auto persist = ComPtr<IPersistStream>::From(m_band, IID_IPersistStream);
+    auto persist = QueryAs<IPersistStream>(m_band, IID_IPersistStream);
     if (!persist) return false;  // a band that cannot be restored never gets a window
     IStream* stream = MakeBandStateStream(record.bandData);
     if (!stream) return false;
@@ -257,10 +257,10 @@ LRESULT CALLBACK CQlnHostWindow::WindowProc(HWND window, UINT message, WPARAM wP
 void CQlnHostWindow::OnCreate() {
     ++m_context->liveToolbars;
     // The look (theme type) is applied here once the toolbar painting exists.
-    if (auto site = ComPtr<IObjectWithSite>::From(m_band, IID_IObjectWithSite))
+    if (auto site = QueryAs<IObjectWithSite>(m_band, IID_IObjectWithSite))
         site->SetSite(static_cast<IInputObjectSite*>(this));
     if (m_osLevel >= 2) {
-        if (auto band2 = ComPtr<IDeskBand2>::From(m_band, IID_IDeskBand2)) band2->SetCompositionState(TRUE);
+        if (auto band2 = QueryAs<IDeskBand2>(m_band, IID_IDeskBand2)) band2->SetCompositionState(TRUE);
     }
     SendBandWindowTheme(m_band, m_settings.themeType, m_settings.viewMode);
     Layout(nullptr);
@@ -276,8 +276,8 @@ void CQlnHostWindow::OnDestroy() {
     // Nothing the band or the window does from here on may write the toolbar back.
     m_created = false;
     m_hotKey.Unregister();
-    if (auto docking = ComPtr<IDockingWindow>::From(m_band, IID_IDockingWindow)) docking->CloseDW(0);
-    if (auto site = ComPtr<IObjectWithSite>::From(m_band, IID_IObjectWithSite)) site->SetSite(nullptr);
+    if (auto docking = QueryAs<IDockingWindow>(m_band, IID_IDockingWindow)) docking->CloseDW(0);
+    if (auto site = QueryAs<IObjectWithSite>(m_band, IID_IObjectWithSite)) site->SetSite(nullptr);
     if (m_bandPrivate) m_bandPrivate->Release();
     m_bandPrivate = nullptr;
     if (m_band) m_band->Release();
@@ -498,7 +498,7 @@ void CQlnHostWindow::MoveWindowTo(const RECT& target) {
 }
 
 void CQlnHostWindow::PlaceBandWindow() {
-    auto window = ComPtr<IOleWindow>::From(m_band, IID_IOleWindow);
+    auto window = QueryAs<IOleWindow>(m_band, IID_IOleWindow);
     HWND bandWindow = nullptr;
     if (!window || FAILED(window->GetWindow(&bandWindow)) || !bandWindow) return;
     RECT client;
@@ -556,6 +556,6 @@ void CQlnHostWindow::MoveToMonitor(const wchar_t* deviceName) {
 void CQlnHostWindow::Save() {
     if (!m_created || !m_window) return;
     GetWindowRect(m_window, &m_settings.rect);
-    auto persist = ComPtr<IPersistStream>::From(m_band, IID_IPersistStream);
+    auto persist = QueryAs<IPersistStream>(m_band, IID_IPersistStream);
     m_store.WriteToolbar(m_settings, persist.Get());
 }

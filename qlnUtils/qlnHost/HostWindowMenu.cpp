@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ComPtr.h"
+#include "ComQuery.h"
 #include "HostLanguage.h"
 #include "ToolbarMenu.h"
 #include "XUIText.h"
@@ -32,7 +32,7 @@ void CQlnHostWindow::ShowContextMenu() {
     GetCursorPos(&at);
     std::vector<MonitorRecord> monitors;
     if (m_context->monitors) monitors = m_context->monitors->Monitors();
-    auto bandMenu = ComPtr<IContextMenu>::From(m_band, IID_IContextMenu);
+    auto bandMenu = QueryAs<IContextMenu>(m_band, IID_IContextMenu);
 
     UINT command = 0;
     HMENU menu = CreatePopupMenu();

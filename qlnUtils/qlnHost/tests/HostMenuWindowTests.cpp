@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ComPtr.h"
+#include "ComQuery.h"
 #include "HostApp.h"
 #include "HostFakes.h"
 #include "HostLanguage.h"
@@ -95,7 +95,7 @@ std::vector<HWND> ToolbarWindows() {
 }
 
 std::wstring BandState(IUnknown* band) {
-    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     VARIANT out;
     VariantInit(&out);
     if (!target || FAILED(target->Exec(&standin::kTestGroup, standin::kGetState, 0, nullptr, &out)) ||

@@ -10,7 +10,7 @@
 #include "AppBar.h"
 #include "AutoHide.h"
 #include "BandHost.h"
-#include "ComPtr.h"
+#include "ComQuery.h"
 #include "HostApp.h"
 #include "HostFakes.h"
 #include "HostTestPaths.h"
@@ -23,15 +23,8 @@ using namespace qlnhost;
 
 namespace {
 
-const std::string kBandGuid = "{F1447D00-6982-43AF-A009-67051ACA4E3B}";
-
-std::string Toolbar(int id, const std::string& attributes, const std::string& data = "standin;buttons=4;clicks=0") {
-    return "<toolbar id=\"" + std::to_string(id) + "\" " + attributes + "><guid>" + kBandGuid + "</guid><data>" + data +
-           "</data></toolbar>";
-}
-
 std::wstring BandText(IUnknown* band, DWORD command) {
-    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     VARIANT out;
     VariantInit(&out);
     if (!target || FAILED(target->Exec(&standin::kTestGroup, command, 0, nullptr, &out)) || V_VT(&out) != VT_BSTR)
@@ -42,7 +35,7 @@ std::wstring BandText(IUnknown* band, DWORD command) {
 }
 
 void BandCommand(IUnknown* band, DWORD command, LONG value) {
-    auto target = ComPtr<IOleCommandTarget>::From(band, IID_IOleCommandTarget);
+    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     VARIANT in;
     VariantInit(&in);
     V_VT(&in) = VT_I4;
@@ -100,12 +93,7 @@ protected:
         OleUninitialize();
     }
 
-    void WriteStore(const std::string& toolbarsXml) {
-        ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(),
-                                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"50\"><toolbars>" +
-                                                toolbarsXml + "</toolbars></qlnhost>"));
-        context.nextToolbarId = NextToolbarId(context.Store());
-    }
+    void WriteStore(const std::string& toolbarsXml) { ASSERT_TRUE(host.WriteStore(toolbarsXml)); }
     HitDepths Borders(const CQlnHostWindow* toolbar) {
         WINDOWINFO info = {};
         info.cbSize = sizeof(info);
@@ -113,7 +101,7 @@ protected:
         return {static_cast<LONG>(info.cxWindowBorders), static_cast<LONG>(info.cyWindowBorders)};
     }
     SIZE BandWindowSize(const CQlnHostWindow* toolbar) {
-        auto window = ComPtr<IOleWindow>::From(toolbar->Band(), IID_IOleWindow);
+        auto window = QueryAs<IOleWindow>(toolbar->Band(), IID_IOleWindow);
         HWND band = nullptr;
         RECT rect = {};
         if (window && SUCCEEDED(window->GetWindow(&band))) GetWindowRect(band, &rect);
@@ -134,8 +122,8 @@ constexpr LONG kBandThickness = 30;
 TEST_F(HostWindowTest, EachSideLiesOnItsMonitorEdgeWithTheBandMinimumSize) {
     for (UINT side : {kDockTop, kDockBottom, kDockLeft, kDockRight}) {
         const std::string view = (side == kDockLeft || side == kDockRight) ? "1" : "0";
-        WriteStore(Toolbar(1, "dockState=\"" + std::to_string(side) + "\" viewMode=\"" + view +
-                                  "\" taskbarmode=\"1\" left=\"300\" top=\"300\" right=\"310\" bottom=\"310\""));
+        WriteStore(StoredToolbar(1, "dockState=\"" + std::to_string(side) + "\" viewMode=\"" + view +
+                                        "\" taskbarmode=\"1\" left=\"300\" top=\"300\" right=\"310\" bottom=\"310\""));
         CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
         ASSERT_NE(nullptr, toolbar) << side;
         const RECT rect = WindowRect(toolbar);
@@ -168,8 +156,8 @@ TEST_F(HostWindowTest, EachSideLiesOnItsMonitorEdgeWithTheBandMinimumSize) {
 }
 
 TEST_F(HostWindowTest, FullRowSpansTheSideAndTaskbarModeOffReservesNothing) {
-    WriteStore(Toolbar(1, "dockState=\"1\" fullRow=\"1\" taskbarmode=\"1\" left=\"300\" right=\"400\"") +
-               Toolbar(2, "dockState=\"3\" viewMode=\"1\" fullRow=\"1\" top=\"200\" bottom=\"300\""));
+    WriteStore(StoredToolbar(1, "dockState=\"1\" fullRow=\"1\" taskbarmode=\"1\" left=\"300\" right=\"400\"") +
+               StoredToolbar(2, "dockState=\"3\" viewMode=\"1\" fullRow=\"1\" top=\"200\" bottom=\"300\""));
     CQlnHostWindow* top = CQlnHostWindow::Open(&context, 1);
     CQlnHostWindow* left = CQlnHostWindow::Open(&context, 2);
     ASSERT_TRUE(top && left);
@@ -186,8 +174,9 @@ TEST_F(HostWindowTest, FullRowSpansTheSideAndTaskbarModeOffReservesNothing) {
 
 TEST_F(HostWindowTest, ToolbarOfASecondMonitorIsPlacedThere) {
     monitors.Add(L"\\\\.\\DISPLAY2", {1280, 0, 2560, 1024});
-    WriteStore(Toolbar(1, "dockState=\"2\" taskbarmode=\"1\" monitorDevice=\"\\\\.\\DISPLAY2\" left=\"100\" right=\"200\"") +
-               Toolbar(2, "dockState=\"4\" viewMode=\"1\" monitorDevice=\"\\\\.\\DISPLAY9\" top=\"100\""));
+    WriteStore(StoredToolbar(1, "dockState=\"2\" taskbarmode=\"1\" monitorDevice=\"\\\\.\\DISPLAY2\" left=\"100\" "
+                                "right=\"200\"") +
+               StoredToolbar(2, "dockState=\"4\" viewMode=\"1\" monitorDevice=\"\\\\.\\DISPLAY9\" top=\"100\""));
     CQlnHostWindow* second = CQlnHostWindow::Open(&context, 1);
     CQlnHostWindow* missing = CQlnHostWindow::Open(&context, 2);
     ASSERT_TRUE(second && missing);
@@ -209,7 +198,7 @@ TEST_F(HostWindowTest, ToolbarOfASecondMonitorIsPlacedThere) {
 }
 
 TEST_F(HostWindowTest, DockingKeepsSizeOnTheSameAxisAndUsesStoredSides) {
-    WriteStore(Toolbar(1, "dockState=\"3\" viewMode=\"1\" top=\"200\" bottom=\"700\" left=\"0\" right=\"60\""));
+    WriteStore(StoredToolbar(1, "dockState=\"3\" viewMode=\"1\" top=\"200\" bottom=\"700\" left=\"0\" right=\"60\""));
     CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
     ASSERT_NE(nullptr, toolbar);
     const RECT asLeft = WindowRect(toolbar);
@@ -235,7 +224,7 @@ TEST_F(HostWindowTest, DockingKeepsSizeOnTheSameAxisAndUsesStoredSides) {
 }
 
 TEST_F(HostWindowTest, WindowMessagesFollowThePlacementRules) {
-    WriteStore(Toolbar(1, "dockState=\"1\" taskbarmode=\"1\" left=\"300\" right=\"700\""));
+    WriteStore(StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" left=\"300\" right=\"700\""));
     CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
     ASSERT_NE(nullptr, toolbar);
     HWND window = toolbar->Window();
@@ -310,7 +299,7 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
     EXPECT_EQ(E_NOINTERFACE, site->QueryInterface(IID_IDispatch, &none));
     EXPECT_EQ(nullptr, none);
 
-    auto target = ComPtr<IOleCommandTarget>::From(site, IID_IOleCommandTarget);
+    auto target = QueryAs<IOleCommandTarget>(site, IID_IOleCommandTarget);
     OLECMD commands[3] = {{2, 0}, {1, 0}, {1, 0}};
     EXPECT_EQ(OLECMDERR_E_UNKNOWNGROUP, target->QueryStatus(&kDeskBandGroup, 3, commands, nullptr));
     EXPECT_EQ(OLECMDERR_E_UNKNOWNGROUP, target->QueryStatus(nullptr, 3, commands, nullptr));
@@ -321,12 +310,12 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
     EXPECT_EQ(S_OK, target->Exec(&kBandPrivateIID, 5, 0, nullptr, nullptr));
     EXPECT_EQ(S_OK, target->Exec(nullptr, 0, 0, nullptr, nullptr));
 
-    auto window = ComPtr<IOleWindow>::From(site, IID_IOleWindow);
+    auto window = QueryAs<IOleWindow>(site, IID_IOleWindow);
     HWND hwnd = nullptr;
     EXPECT_EQ(S_OK, window->GetWindow(&hwnd));
     EXPECT_EQ(toolbar->Window(), hwnd);
     EXPECT_EQ(E_NOTIMPL, window->ContextSensitiveHelp(TRUE));
-    auto host = ComPtr<IQLNHost>::From(site, kQlnHostIID);
+    auto host = QueryAs<IQLNHost>(site, kQlnHostIID);
     EXPECT_FALSE(host->IsPortable());
     EXPECT_FALSE(host->IsLayeredPainting());
     // The band learnt from QueryStatus that it runs in this host.
@@ -334,7 +323,7 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
 
     // The band grows through its own menu and tells the site; the toolbar lays out and saves.
     const LONG before = WindowRect(toolbar).right - WindowRect(toolbar).left;
-    auto menu = ComPtr<IContextMenu>::From(toolbar->Band(), IID_IContextMenu);
+    auto menu = QueryAs<IContextMenu>(toolbar->Band(), IID_IContextMenu);
     CMINVOKECOMMANDINFO invoke = {};
     invoke.cbSize = sizeof(invoke);
     invoke.lpVerb = MAKEINTRESOURCEA(0);
@@ -346,7 +335,7 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
 }
 
 TEST_F(HostWindowTest, BandCallsComeInTheHostsOrder) {
-    WriteStore(Toolbar(1, "dockState=\"1\""));
+    WriteStore(StoredToolbar(1, "dockState=\"1\""));
     CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
     ASSERT_NE(nullptr, toolbar);
     BandCommand(toolbar->Band(), standin::kClickButton, 0);  // dirty, so closing saves it
@@ -368,7 +357,7 @@ TEST_F(HostWindowTest, BandCallsComeInTheHostsOrder) {
 }
 
 TEST_F(HostWindowTest, BandStateSurvivesCloseAndReopen) {
-    WriteStore(Toolbar(1, "dockState=\"1\"", "standin;buttons=3;clicks=2"));
+    WriteStore(StoredToolbar(1, "dockState=\"1\"", "standin;buttons=3;clicks=2"));
     CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
     ASSERT_NE(nullptr, toolbar);
     BandCommand(toolbar->Band(), standin::kClickButton, 0);
@@ -398,16 +387,17 @@ TEST_F(HostWindowTest, NewToolbarKeepsItsBandEvenWhenTheBandSaysNotDirty) {
 }
 
 TEST_F(HostWindowTest, NextIdentifierNeverReusesAStoredOne) {
-    WriteStore(Toolbar(7, "") + Toolbar(3, ""));
+    WriteStore(StoredToolbar(7, "") + StoredToolbar(3, ""));
     EXPECT_EQ(50, context.nextToolbarId);
-    ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), "<qlnhost nextID=\"2\"><toolbars>" + Toolbar(7, "") +
-                                                                  Toolbar(3, "") + "</toolbars></qlnhost>"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), "<qlnhost nextID=\"2\"><toolbars>" +
+                                                                  StoredToolbar(7, "") + StoredToolbar(3, "") +
+                                                                  "</toolbars></qlnhost>"));
     EXPECT_EQ(8, NextToolbarId(context.Store()));
 }
 
 TEST_F(HostWindowTest, FailedStoredToolbarsLeaveNothingBehind) {
     WriteStore("<toolbar id=\"1\"><data/></toolbar>" +
-               Toolbar(2, "dockState=\"1\"") +
+               StoredToolbar(2, "dockState=\"1\"") +
                "<toolbar id=\"3\"><guid>{01234567-89AB-CDEF-0123-456789ABCDEF}</guid><data/></toolbar>");
     EXPECT_EQ(1, CreateToolbars(&context));
     EXPECT_EQ(1, ToolbarWindowsOfThisThread());
@@ -418,7 +408,7 @@ TEST_F(HostWindowTest, FailedStoredToolbarsLeaveNothingBehind) {
 }
 
 TEST_F(HostWindowTest, CloseToolbarRemovesItAndIsNotWrittenBack) {
-    WriteStore(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""));
+    WriteStore(StoredToolbar(1, "dockState=\"1\"") + StoredToolbar(2, "dockState=\"2\""));
     ASSERT_EQ(2, CreateToolbars(&context));
     CQlnHostWindow* first = CQlnHostWindow::Open(&context, 0);  // a third, new one
     ASSERT_NE(nullptr, first);
@@ -455,7 +445,7 @@ TEST_F(HostWindowTest, DamagedStoreGetsANewToolbarButIsNeverWritten) {
 }
 
 TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {
-    WriteStore(Toolbar(1, "dockState=\"1\" showHotkey=\"577\""));  // Ctrl+A
+    WriteStore(StoredToolbar(1, "dockState=\"1\" showHotkey=\"577\""));  // Ctrl+A
     CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
     ASSERT_NE(nullptr, toolbar);
     const ATOM atom = toolbar->HotKeyAtom();
@@ -470,7 +460,7 @@ TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {
 }
 
 TEST_F(HostWindowTest, OnlyTheFirstToolbarAnswersTheBroadcastMessages) {
-    WriteStore(Toolbar(1, "dockState=\"1\"") + Toolbar(2, "dockState=\"2\""));
+    WriteStore(StoredToolbar(1, "dockState=\"1\"") + StoredToolbar(2, "dockState=\"2\""));
     ASSERT_EQ(2, CreateToolbars(&context));
     ASSERT_EQ(2u, toolbars.Count());
     HWND first = toolbars.At(0)->Window();

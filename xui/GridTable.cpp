@@ -17,7 +17,9 @@ bool GridTable::Build(const GridChild* children, int count, bool vertical, int l
         const GridChild& child = children[i];
         // A span below 1 would move later cells backwards over earlier ones.
         const int span = std::max(child.span, 1);
-        const int storedSpan = position + span > limit ? limit - position : span;
+        // Compared with the room left, not summed: a huge span must not overflow.
+        const int room = limit - position;
+        const int storedSpan = span > room ? room : span;
         GridCell& cell = m_cells[i];
         if (vertical) {
             cell.column = line;
@@ -34,10 +36,11 @@ bool GridTable::Build(const GridChild* children, int count, bool vertical, int l
         cell.rowFlex = child.vFlex;
         cell.width = child.width;
         cell.height = child.height;
-        position += span;
-        if (position >= limit) {
+        if (span >= room) {
             ++line;
             position = 0;
+        } else {
+            position += span;
         }
     }
     return true;

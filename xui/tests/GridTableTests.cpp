@@ -1,6 +1,7 @@
 // Grid layout arithmetic: building the table, normalising, distributing, spans, placing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "GridTable.h"
@@ -55,6 +56,8 @@ TEST(GridTable, BuildingFillsCellsAlongTheDirection) {
         {"span 0 and negative spans count as 1", {Child(1, 1, 0, 0, 0), Child(1, 1, 0, 0, -4), Child(1, 1)}, false, 0,
          {{0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 1, 1}}},
         {"negative limit is no limit", {Child(1, 1), Child(1, 1)}, false, -3, {{0, 0, 1, 1}, {0, 1, 1, 1}}},
+        {"a huge span from a description ends the line", {Child(1, 1), Child(1, 1, 0, 0, INT_MAX), Child(1, 1)}, false,
+         0, {{0, 0, 1, 1}, {0, 1, 2, 1}, {1, 0, 1, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,6 +45,11 @@ REGEDIT4
 REG
     wine regedit /s "$(winepath -w "$work/settings.reg" 2>/dev/null)" >/dev/null 2>&1
     wineserver -w
+    # This Wine looks for its own fonts (Tahoma for dialogs, Marlett for caption
+    # buttons) only in the prefix; without them dialogs fall back to other faces.
+    if [ -d /usr/share/wine/fonts ]; then
+      cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    fi
     # Wine links Desktop, Documents... to $HOME; make them real folders so copies stand alone.
     find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l | while read -r l; do
       rm -f "$l"; mkdir -p "$l"

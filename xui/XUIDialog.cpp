@@ -22,6 +22,13 @@ CXUIDialog::CXUIDialog(const wchar_t* url, CXUIEngine* engine, CXUIElement* pare
 }
 
 CXUIDialog::~CXUIDialog() {
+    // A window still open would route its messages to the freed object: it is cut
+    // loose first (no hooks run during the destruction) and then destroyed.
+    if (m_window && IsWindow(m_window) &&
+        GetWindowLongPtrW(m_window, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
     if (m_template) GlobalFree(m_template);
 }
 

@@ -280,6 +280,21 @@ TEST_F(DialogTest, ModelessRunEndsThroughTheDialogManager) {
     EXPECT_EQ(nullptr, dialog.WindowOf(L"go")) << "the tree forgets windows that are gone";
 }
 
+TEST_F(DialogTest, DeletingAnOpenModelessDialogDestroysItsWindow) {
+    auto* dialog = new CLoggingDialog(L"res:layout.xml", &m_engine);
+    HWND window = dialog->CreateModeless(nullptr);
+    ASSERT_NE(nullptr, window);
+    HWND control = dialog->WindowOf(L"go");
+    delete dialog;
+    const bool alive = IsWindow(window) != FALSE;
+    EXPECT_FALSE(alive) << "the window would keep calling the deleted object";
+    if (alive) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    EXPECT_FALSE(IsWindow(control));
+}
+
 TEST_F(DialogTest, RunningTwiceKeepsOneTree) {
     CLoggingDialog dialog(L"res:layout.xml", &m_engine);
     RECT firstRun = {};

@@ -115,7 +115,8 @@ void GridTable::SpreadAxis(const Axis& axis, int spacing) {
 void GridTable::DistributeAxis(const Axis& axis, int available, int spacing) {
     const int lines = LineCount(axis);
     int free = available - spacing * (lines - 1);
-    int flexSum = 0;
+    // Weights come from descriptions: their sum may not fit an int.
+    long long flexSum = 0;
     for (int line = 0; line < lines; ++line) {
         const int flex = LineFlex(axis, line);
         flexSum += flex;

@@ -94,6 +94,8 @@ TEST(GridTable, FlexibleColumnsShareTheFreeWidth) {
          {80, 80, 100}},
         {"negative free space", {Child(30, 5, 1), Child(10, 5, 1), Child(100, 5)}, 50, 0, {30, 30, 100}},
         {"no flexible column keeps measured widths", {Child(30, 5), Child(10, 5)}, 500, 0, {30, 10}},
+        {"huge weights from a description", {Child(0, 5, INT_MAX), Child(0, 5, INT_MAX), Child(0, 5, INT_MAX)}, 90, 0,
+         {30, 30, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

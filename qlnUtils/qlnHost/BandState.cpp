@@ -7,6 +7,25 @@
 
 namespace qlnhost {
 
+namespace {
+
+// Characters an XML 1.0 file can hold; one it cannot makes the whole store unloadable.
+bool IsXmlText(const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\t' || c == L'\n' || c == L'\r' || (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 IStream* MakeBandStateStream(const std::wstring& text) {
     wchar_t block[kBandStateBytes / sizeof(wchar_t)] = {};
     const size_t maxChars = sizeof(block) / sizeof(block[0]) - 1;
@@ -52,7 +71,7 @@ bool SaveBandState(IPersistStream* band, CLSID* bandClass, std::wstring* text) {
         }
     }
     stream->Release();
-    if (!saved) return false;
+    if (!saved || !IsXmlText(result)) return false;
     *bandClass = cls;
     *text = std::move(result);
     return true;

@@ -13,7 +13,8 @@ namespace qlnhost {
 IStream* MakeBandStateStream(const std::wstring& text);
 
 // Lets the band save itself (clearing its dirty flag); true only when both GetClassID
-// and Save succeeded. The text is read from the bytes the band wrote, never past them.
+// and Save succeeded and the text is one the store file can hold. The text is read from
+// the bytes the band wrote, never past them.
 bool SaveBandState(IPersistStream* band, CLSID* bandClass, std::wstring* text);
 
 // Registry form of a class identifier ("{xxxxxxxx-xxxx-...}") and back.

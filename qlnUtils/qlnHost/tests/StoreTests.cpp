@@ -202,6 +202,21 @@ TEST_F(StoreTest, BandStateIsWrittenOnlyWhenSavedAndNeeded) {
     }
 }
 
+TEST_F(StoreTest, BandTextXmlCannotHoldKeepsTheStoreReadable) {
+    ToolbarSettings settings = DistinctSettings();
+    FakePersistBand band;
+    band.SetText(L"kept");
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    // Control characters and a lone surrogate cannot be written into an XML 1.0 file.
+    for (const wchar_t* text : {L"a\x01" L"b", L"c\x1F", L"d\xD800" L"e", L"\xFFFF"}) {
+        band.SetText(text);
+        store.WriteToolbar(settings, &band);
+        ToolbarRecord record;
+        ASSERT_TRUE(store.ReadToolbar(settings.id, &record)) << Narrow(text);
+        EXPECT_EQ(L"kept", record.bandData);
+    }
+}
+
 TEST_F(StoreTest, BandReceivesExactly520Bytes) {
     struct Case { std::wstring text; std::wstring expected; } cases[] = {
         {L"", L""},

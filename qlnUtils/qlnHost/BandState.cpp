@@ -7,9 +7,6 @@
 
 namespace qlnhost {
 
-namespace {
-
-// Characters an XML 1.0 file can hold; one it cannot makes the whole store unloadable.
 bool IsXmlText(const std::wstring& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
@@ -23,8 +20,6 @@ bool IsXmlText(const std::wstring& text) {
     }
     return true;
 }
-
-}  // namespace
 
 IStream* MakeBandStateStream(const std::wstring& text) {
     wchar_t block[kBandStateBytes / sizeof(wchar_t)] = {};

@@ -12,6 +12,10 @@ namespace qlnhost {
 // start. Text beyond 259 characters is cut so that the terminator still fits.
 IStream* MakeBandStateStream(const std::wstring& text);
 
+// Whether an XML 1.0 file can hold every character: one it cannot makes the whole store
+// unloadable.
+bool IsXmlText(const std::wstring& text);
+
 // Lets the band save itself (clearing its dirty flag); true only when both GetClassID
 // and Save succeeded and the text is one the store file can hold. The text is read from
 // the bytes the band wrote, never past them.

@@ -197,8 +197,9 @@ void MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath) {
             if (toolbar.ReadDword(value, &data)) doc.SetIntAttr(value, static_cast<int>(data), 0, 0);
         }
         std::wstring text;
-        if (toolbar.ReadText(L"monitorDevice", 520, &text)) doc.SetStringAttr(L"monitorDevice", text.c_str());
-        const bool hasData = toolbar.ReadText(L"tbdata", 520, &text);
+        if (toolbar.ReadText(L"monitorDevice", 520, &text) && IsXmlText(text))
+            doc.SetStringAttr(L"monitorDevice", text.c_str());
+        const bool hasData = toolbar.ReadText(L"tbdata", 520, &text) && IsXmlText(text);
         if (doc.CreateChild(L"data", hasData ? text.c_str() : nullptr)) doc.Pop();
         GUID bandClass;
         if (toolbar.ReadBinary(L"GUID", &bandClass, sizeof(bandClass))) {

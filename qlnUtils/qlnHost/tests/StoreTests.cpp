@@ -323,6 +323,9 @@ TEST_F(MigrationTest, OldRegistrySettingsFillAMissingStoreOnce) {
         "\"tbdata\"=hex:62,00,61,00,6e,00,64,00\r\n"
         "\"GUID\"=hex:00,7d,44,f1,82,69,af,43,a0,09,67,05,1a,ca,4e,3b\r\n\r\n"
         "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\5]\r\n\"autohide\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\8]\r\n"
+        "\"monitorDevice\"=hex(1):44,00,ff,ff\r\n\"tbdata\"=hex:78,00,ff,ff,79,00\r\n"
+        "\"GUID\"=hex:00,7d,44,f1,82,69,af,43,a0,09,67,05,1a,ca,4e,3b\r\n\r\n"
         "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\0]\r\n\r\n"
         "[HKEY_CURRENT_USER\\Software\\Halvorn\\qlnHost\\toolbars\\abc]\r\n\r\n";
     const std::wstring regFile = dir.File(L"legacy.reg");
@@ -333,7 +336,7 @@ TEST_F(MigrationTest, OldRegistrySettingsFillAMissingStoreOnce) {
 
     ToolbarStore legacy(path);
     EXPECT_EQ(6, legacy.ReadNextId());
-    EXPECT_EQ((std::vector<int>{3, 5}), legacy.ToolbarIds());
+    EXPECT_EQ((std::vector<int>{3, 5, 8}), legacy.ToolbarIds());
 
     ToolbarRecord three;
     ASSERT_TRUE(legacy.ReadToolbar(3, &three));
@@ -364,6 +367,11 @@ TEST_F(MigrationTest, OldRegistrySettingsFillAMissingStoreOnce) {
     doc.reset();
     ToolbarRecord five;
     EXPECT_FALSE(legacy.ReadToolbar(5, &five));  // no "GUID" value: no band to restore
+    // Values an XML file cannot hold are left out rather than making the store unloadable.
+    ToolbarRecord eight;
+    ASSERT_TRUE(legacy.ReadToolbar(8, &eight));
+    EXPECT_EQ(L"", eight.bandData);
+    EXPECT_STREQ(L"", eight.settings.monitorDevice);
 
     // Once the file exists the registry is not read again.
     ASSERT_TRUE(legacy.SaveNextId(40));

@@ -23,7 +23,7 @@ Every server answers:
   /_test/pattern/<bytes>           200 with a length, <bytes> of pattern
   /_test/redirect/<n>              302 to /_test/redirect/<n-1>; 0 answers 200
   /_test/slow/<bytes>/<per-second> 200 with a length, the pattern trickled out
-Pattern byte i is i % 251.
+Pattern byte i is i % 251; <bytes> above 16 MiB are refused with 400.
 
 The servers stop on `stop` or by themselves after --lifetime seconds (default 900).
 
@@ -48,6 +48,7 @@ import urllib.parse
 
 LOOPBACK = "127.0.0.1"
 MAX_PROXIED_BODY = 64 * 1024 * 1024
+MAX_TEST_BODY = 16 * 1024 * 1024
 CONNECTION_IDLE_SECONDS = 60
 
 
@@ -139,6 +140,9 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
             kind, numbers = args[0], [int(a) for a in args[1:]]
         except (IndexError, ValueError):
             return self.send_body(400, b"bad test request\n", "text/plain")
+        # A body is built or streamed from the number: it must not exhaust memory or run on.
+        if kind in ("pattern", "chunked", "slow") and numbers and not 0 <= numbers[0] <= MAX_TEST_BODY:
+            return self.send_body(400, b"body too large\n", "text/plain")
         if kind == "status" and len(numbers) == 1 and 200 <= numbers[0] <= 599:
             self.send_body(numbers[0], b"status %d\n" % numbers[0], "text/plain")
         elif kind == "empty":
@@ -160,7 +164,7 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
         self.send_header("Transfer-Encoding", "chunked")
         self.end_headers()
         sent = 0
-        while sent < total:
+        while sent < total and not self.server.stopping.is_set():
             piece = pattern(sent, min(1000, total - sent))
             self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             sent += len(piece)
@@ -192,7 +196,10 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
 
     def answer_file(self, parts):
         root = os.path.realpath(self.root)
-        path = os.path.realpath(os.path.join(root, *[urllib.parse.unquote(p) for p in parts]))
+        try:
+            path = os.path.realpath(os.path.join(root, *[urllib.parse.unquote(p) for p in parts]))
+        except ValueError:  # an escaped zero byte
+            path = ""
         if not path.startswith(root + os.sep) or not os.path.isfile(path):
             return self.send_body(404, b"not found\n", "text/plain")
         with open(path, "rb") as f:
@@ -254,20 +261,27 @@ class ProxyHandler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record()
-        target = urllib.parse.urlsplit(self.path)
+        try:
+            target = urllib.parse.urlsplit(self.path)
+            port = target.port or 80
+        except ValueError:
+            return self.refuse(400, b"bad target\n")
         if target.scheme != "http" or target.hostname not in (LOOPBACK, "localhost"):
             return self.refuse(403, b"loopback only\n")
         headers = {k: v for k, v in self.headers.items()
                    if k.lower() not in ("proxy-authorization", "proxy-connection", "connection", "host")}
-        upstream = http.client.HTTPConnection(LOOPBACK, target.port or 80, timeout=CONNECTION_IDLE_SECONDS)
+        upstream = http.client.HTTPConnection(LOOPBACK, port, timeout=CONNECTION_IDLE_SECONDS)
         try:
             upstream.request("GET", target.path + ("?" + target.query if target.query else ""), headers=headers)
             response = upstream.getresponse()
-            body = response.read(MAX_PROXIED_BODY)
-        except OSError:
+            body = response.read(MAX_PROXIED_BODY + 1)
+        except (OSError, http.client.HTTPException):
             return self.refuse(502, b"upstream failed\n")
         finally:
             upstream.close()
+        # A cut-off body must not pass for the whole one.
+        if len(body) > MAX_PROXIED_BODY:
+            return self.refuse(502, b"upstream body too large\n")
         self.send_response(response.status, response.reason)
         for key, value in response.getheaders():
             if key.lower() not in ("transfer-encoding", "content-length", "connection"):

@@ -143,6 +143,9 @@ TEST_F(HttpReaderTest, FailuresReportCodeThenComplete) {
         {StandinUrl(L"http", L"/_test/status/404"), kCurlHttpReturnedError},
         {StandinUrl(L"http", L"/_test/status/500"), kCurlHttpReturnedError},
         {StandinUrl(L"http", L"/no-such-file.bin"), kCurlHttpReturnedError},
+        // The stand-in answers hostile paths and refuses bodies past its limit.
+        {StandinUrl(L"http", L"/%00"), kCurlHttpReturnedError},
+        {StandinUrl(L"http", L"/_test/pattern/16777217"), kCurlHttpReturnedError},
         {StandinUrl(L"http", L"/_test/redirect/11"), kCurlTooManyRedirects},
         {StandinUrl(L"http", L"/_test/redirect/10"), 0},  // ten redirections are still allowed
         {L"http://127.0.0.1:1/", kCurlCouldNotConnect},   // nothing listens there

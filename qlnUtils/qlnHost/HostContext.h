@@ -30,7 +30,10 @@ struct HostContext {
     UINT exitMessage = 0;
     UINT taskbarCreatedMessage = 0;
 
-    ToolbarStore Store() const { return ToolbarStore(profileFolder + kStoreFileName); }
+    // Without a profile folder there is no store: a bare file name would be the current folder's.
+    ToolbarStore Store() const {
+        return ToolbarStore(profileFolder.empty() ? std::wstring() : profileFolder + kStoreFileName);
+    }
     void RegisterMessages() {
         newToolbarMessage = RegisterWindowMessageW(L"QLNHOST_NEW_TOOLBAR");
         exitMessage = RegisterWindowMessageW(L"QLNHOST_EXIT");

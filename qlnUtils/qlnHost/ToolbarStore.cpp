@@ -214,6 +214,7 @@ ToolbarStore::ToolbarStore(std::wstring path, HKEY legacyRoot, std::wstring lega
     : m_path(std::move(path)), m_legacyRoot(legacyRoot), m_legacyKey(std::move(legacyKey)) {}
 
 std::unique_ptr<CXMLProps> ToolbarStore::Open() const {
+    if (m_path.empty()) return nullptr;
     auto doc = std::make_unique<CXMLProps>();
     if (doc->Load(m_path.c_str(), kRootName)) return doc;
     // Only a store that does not exist yet is made from the old settings; one that

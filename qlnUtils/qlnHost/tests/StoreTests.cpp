@@ -7,6 +7,7 @@
 #include "BandInterfaces.h"
 #include "BandState.h"
 #include "FakePersistBand.h"
+#include "HostContext.h"
 #include "ToolbarStore.h"
 #include "XMLProps.h"
 #include "qlntest.h"
@@ -299,6 +300,17 @@ TEST_F(StoreTest, DamagedStoreIsLeftUntouched) {
     EXPECT_FALSE(store.RemoveToolbar(1));
     EXPECT_EQ(damaged, Contents());
     EXPECT_EQ(0, band.saveCalls);
+}
+
+TEST_F(StoreTest, NoProfileFolderMeansNoStoreInTheCurrentFolder) {
+    wchar_t previous[MAX_PATH] = {};
+    ASSERT_TRUE(GetCurrentDirectoryW(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
+    HostContext context;  // the profile folder could not be found
+    const bool saved = context.Store().SaveNextId(5);
+    SetCurrentDirectoryW(previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
 }
 
 class MigrationTest : public StoreTest {

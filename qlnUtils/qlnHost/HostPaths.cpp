@@ -15,6 +15,8 @@ std::wstring ModuleFolder(HMODULE module) {
 }
 
 bool IsPortableInstall(const std::wstring& programFolder) {
+    // An unknown program folder would make the test look in the current folder.
+    if (programFolder.empty()) return false;
     const std::wstring marker = programFolder + L"portable";
     return marker.size() < MAX_PATH && PathFileExistsW(marker.c_str());
 }
@@ -22,6 +24,7 @@ bool IsPortableInstall(const std::wstring& programFolder) {
 std::wstring ProfileFolder(bool portable, const std::wstring& programFolder) {
     std::wstring folder;
     if (portable) {
+        if (programFolder.empty()) return std::wstring();
         folder = programFolder + L"profile\\";
     } else {
         wchar_t appData[MAX_PATH];

@@ -8,6 +8,7 @@
 #include "BandState.h"
 #include "FakePersistBand.h"
 #include "HostContext.h"
+#include "HostPaths.h"
 #include "ToolbarStore.h"
 #include "XMLProps.h"
 #include "qlntest.h"
@@ -306,9 +307,14 @@ TEST_F(StoreTest, NoProfileFolderMeansNoStoreInTheCurrentFolder) {
     wchar_t previous[MAX_PATH] = {};
     ASSERT_TRUE(GetCurrentDirectoryW(MAX_PATH, previous));
     ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
-    HostContext context;  // the profile folder could not be found
+    ASSERT_TRUE(qlntest::WriteFileBytes(dir.File(L"portable"), ""));
+    HostContext context;  // the program or profile folder could not be found
+    const bool portable = IsPortableInstall(context.programFolder);
+    const std::wstring profile = ProfileFolder(true, context.programFolder);
     const bool saved = context.Store().SaveNextId(5);
     SetCurrentDirectoryW(previous);
+    EXPECT_FALSE(portable);
+    EXPECT_EQ(L"", profile);
     EXPECT_FALSE(saved);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
 }

@@ -34,14 +34,22 @@ pins=(
 
 cache_root=${QLN_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qln-deps}
 script_path=$(readlink -f "${BASH_SOURCE[0]}")
+cmake_dir=$(dirname "$script_path")/../cmake
+# The project's own toolchain description names the compilers, so every object of
+# a program (C++ dependencies included) shares one thread model.
+project_toolchain=$(readlink -f "$cmake_dir/toolchain-$host.cmake")
+compilers=$(cmake -DQLN_TOOLCHAIN_FILE="$project_toolchain" -P "$cmake_dir/print-compilers.cmake" 2>&1) ||
+  { echo "build-deps: cannot read $project_toolchain: $compilers" >&2; exit 1; }
+read -r cc cxx <<<"$compilers"
 
-if ! command -v "$host-gcc" >/dev/null; then
-  echo "build-deps: $host-gcc not found (run scripts/setup-machine.sh)" >&2
+if ! command -v "$cc" >/dev/null || ! command -v "$cxx" >/dev/null; then
+  echo "build-deps: $cc or $cxx not found (run scripts/setup-machine.sh)" >&2
   exit 1
 fi
 zlib_pkg_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev 2>/dev/null || true)
-key=$( { cat "$script_path"; printf '%s\n' "${pins[@]}"
-         "$host-gcc" --version | head -n1; "$host-g++" --version | head -n1
+key=$( { cat "$script_path" "$project_toolchain" "$cmake_dir/mingw-common.cmake"
+         printf '%s\n' "${pins[@]}"
+         "$cc" --version | head -n1; "$cxx" --version | head -n1; "$cxx" -v 2>&1 | grep '^Thread model'
          echo "libz-mingw-w64-dev $zlib_pkg_version"; } | sha256sum | cut -c1-12)
 prefix=$cache_root/$key-$arch
 stamp=.qln-deps-complete
@@ -156,16 +164,8 @@ done
 # --- toolchain ---------------------------------------------------------------
 toolchain=$work/toolchain.cmake
 cat >"$toolchain" <<EOF
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR $arch)
-set(CMAKE_C_COMPILER $host-gcc)
-set(CMAKE_CXX_COMPILER $host-g++)
-set(CMAKE_RC_COMPILER $host-windres)
+include("$project_toolchain")
 set(CMAKE_FIND_ROOT_PATH "$stage" /usr/$host)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT "$nopath")
 set(CMAKE_CXX_FLAGS_INIT "$nopath")
 EOF
@@ -205,7 +205,7 @@ unpack "${pins[0]}"
 mz=$src/zlib/contrib/minizip
 mkdir -p "$work/minizip" "$stage/include/minizip"
 for f in unzip ioapi iowin32; do
-  run "$host-gcc" -O2 "$nopath" -I"$stage/include" -c "$mz/$f.c" -o "$work/minizip/$f.o"
+  run "$cc" -O2 "$nopath" -I"$stage/include" -c "$mz/$f.c" -o "$work/minizip/$f.o"
 done
 run "$host-ar" rcs "$stage/lib/libminizip.a" "$work/minizip"/*.o
 run cp "$mz/unzip.h" "$mz/ioapi.h" "$mz/iowin32.h" "$stage/include/minizip/"
@@ -218,8 +218,10 @@ unpack "${pins[1]}" pic.patch  # pic.patch breaks the i686 assembly
   # OpenSSL compiles its install paths in as defaults (OPENSSLDIR holds cert.pem,
   # ENGINESDIR engines). A build-machine path would read as \root\... on the
   # current drive, where any user may create it; Program Files is admin-only.
+  # OpenSSL puts the cross prefix before CC; the prefix also marks the build as cross.
+  case "$cc" in "$host-"*) ;; *) fail "OpenSSL needs a C compiler named $host-*, not $cc" ;; esac
   run ./Configure "$ossl_target" --cross-compile-prefix="$host-" --prefix="C:/Program Files/OpenSSL" \
-    --libdir=lib no-shared no-tests no-module no-autoload-config
+    --libdir=lib no-shared no-tests no-module no-autoload-config CC="${cc#"$host-"}" CXX="${cxx#"$host-"}"
   run make -j"$jobs" build_libs
   mkdir -p "$stage/include/openssl"
   run cp libcrypto.a libssl.a "$stage/lib/"
@@ -263,7 +265,7 @@ run tar -xf "$(ls "$downloads/pixman_${pixman_version%-*}".orig.tar.* | head -n1
 (
   cd "$src/pixman"
   run ./configure --host="$host" --prefix="$stage" --disable-shared --enable-static \
-    --disable-openmp --disable-gtk --disable-libpng CFLAGS="-O2 $nopath"
+    CC="$cc" CXX="$cxx" --disable-openmp --disable-gtk --disable-libpng CFLAGS="-O2 $nopath"
   run make -j"$jobs" -C pixman
   run make -C pixman install
   run make install-pkgconfigDATA
@@ -281,7 +283,7 @@ unpack "${pins[5]}" 01_build_perf_utils.patch 02_am-maintainer-mode.patch 03_exp
     cairo_off+=("--enable-$f=no")
   done
   run ./configure --host="$host" --prefix="$stage" --disable-shared --enable-static \
-    --disable-gtk-doc --disable-valgrind --enable-win32=yes --enable-win32-font=yes \
+    CC="$cc" CXX="$cxx" --disable-gtk-doc --disable-valgrind --enable-win32=yes --enable-win32-font=yes \
     --enable-png=yes --enable-pthread=no "${cairo_off[@]}" \
     CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD=1 -Wp,-U_FORTIFY_SOURCE $nopath" \
     CPPFLAGS="-I$stage/include" LDFLAGS="-L$stage/lib" LIBS="-lgdi32 -lmsimg32"
@@ -328,13 +330,13 @@ EOF
   mkdir -p _obj
   flags=(-O2 "$nopath" -DNDEBUG -DFREEIMAGE_LIB -DWINVER=0x0601 -fexceptions
          -I. -ISource -ISource/Metadata -ISource/FreeImageToolkit -I"$stage/include")
-  export host
+  export cc cxx
   printf '%s\n' "$sources" |
     xargs -P "$jobs" -I{} sh -c '
       f={}; o=_obj/$(echo "$f" | sed "s|/|_|g").o
       case "$f" in
-        *.c) exec "$host-gcc" "$@" -c "$f" -o "$o" ;;
-        *) exec "$host-g++" -std=gnu++14 -include stdexcept -Wno-ctor-dtor-privacy "$@" -c "$f" -o "$o" ;;
+        *.c) exec "$cc" "$@" -c "$f" -o "$o" ;;
+        *) exec "$cxx" -std=gnu++14 -include stdexcept -Wno-ctor-dtor-privacy "$@" -c "$f" -o "$o" ;;
       esac' sh "${flags[@]}" >>"$log" 2>&1 || fail "compiling FreeImage"
   run "$host-ar" rcs "$stage/lib/libfreeimage.a" _obj/*.o
   run cp Source/FreeImage.h "$stage/include/"
@@ -352,7 +354,8 @@ done
   echo "arch=$arch"
   printf '%s\n' "${pins[@]}"
   echo "libz-mingw-w64-dev=$zlib_pkg_version"
-  "$host-gcc" --version | head -n1
+  "$cc" --version | head -n1
+  "$cxx" -v 2>&1 | grep '^Thread model'
 } >"$stage/$stamp"
 
 rm -rf "$prefix"

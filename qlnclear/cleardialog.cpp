@@ -164,6 +164,9 @@ void CClearDialog::StartOrStop() {
 
     SetDlgItemTextA(dialog, IDC_START, "Stop");
     m_scanWindow = dialog;
+    m_currentFolder[0] = 0;
+    m_folderChanged = false;
+    m_progressPacer.Shown(GetTickCount());
     InterlockedExchange(&m_workerFinished, 0);
     if (!m_worker.Start(WorkerMain, this)) {
         InterlockedExchange(&m_workerFinished, 1);
@@ -182,6 +185,8 @@ void CClearDialog::RunWorker() {
     scanner.Run(m_folder, *m_drives);
 
     HWND dialog = m_scanWindow;
+    // The final figures, whether the walk ended or was stopped.
+    ShowCounters(dialog, m_counters);
     SetDlgItemTextA(dialog, IDC_START, "Start");
     SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, "");
     EnableOptions(dialog, true);
@@ -189,11 +194,20 @@ void CClearDialog::RunWorker() {
 }
 
 void CClearDialog::OnFolderEntered(const char* folder) {
-    SetDlgItemTextA(m_scanWindow, IDC_CURRENT_FOLDER, folder);
+    lstrcpynA(m_currentFolder, folder, MAX_PATH);
+    m_folderChanged = true;
+    if (m_progressPacer.Due(GetTickCount())) ShowProgress();
 }
 
-void CClearDialog::OnCountersChanged(const ScanCounters& counters) {
-    ShowCounters(m_scanWindow, counters);
+void CClearDialog::OnCountersChanged(const ScanCounters&) {
+    if (m_progressPacer.Due(GetTickCount())) ShowProgress();
+}
+
+void CClearDialog::ShowProgress() {
+    ShowCounters(m_scanWindow, m_counters);
+    if (!m_folderChanged) return;
+    SetDlgItemTextA(m_scanWindow, IDC_CURRENT_FOLDER, m_currentFolder);
+    m_folderChanged = false;
 }
 
 void CClearDialog::OnFileHandled(const char* fileName, const char* folder, ClearAction action) {

@@ -7,11 +7,14 @@
 #include "clearrules.h"
 #include "fixeddrives.h"
 #include "folderscanner.h"
+#include "progresspacer.h"
 #include "simpledialog.h"
 #include "workerthread.h"
 
 class CClearDialog : public CSimpleDialog, private IScanObserver {
 public:
+    static constexpr DWORD kProgressIntervalMs = 50;
+
     CClearDialog();
     ~CClearDialog() override;
 
@@ -34,9 +37,11 @@ private:
     static unsigned __stdcall WorkerMain(void* parameter);
     void RunWorker();
 
-    // Called on the worker thread; they write the dialog's controls directly.
+    // Called on the worker thread; they write the dialog's controls directly, at most
+    // every kProgressIntervalMs while scanning, and once more at the end.
     void OnFolderEntered(const char* folder) override;
     void OnCountersChanged(const ScanCounters& counters) override;
+    void ShowProgress();
     void OnFileHandled(const char* fileName, const char* folder, ClearAction action) override;
 
     volatile LONG m_stopFlag = 0;
@@ -48,6 +53,10 @@ private:
     CFixedDrives m_fixedDrives;
     IDriveSource* m_drives = &m_fixedDrives;
     HWND m_scanWindow = nullptr;  // the dialog, as the worker sees it
+    // The worker's: the folder being scanned, shown with the counters.
+    char m_currentFolder[MAX_PATH] = "";
+    bool m_folderChanged = false;
+    CProgressPacer m_progressPacer{kProgressIntervalMs};
     // Last, so that it is joined before anything above is freed.
     CWorkerThread m_worker;
 };

@@ -5,7 +5,15 @@
 
 namespace {
 
-bool SameName(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
+// The rules' names are ASCII, so only ASCII letters fold: no locale, and no bytes
+// that a locale-aware comparison would ignore or fold into a match.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const char* a, const char* b) {
+    for (; *a && AsciiLower(*a) == AsciiLower(*b); ++a, ++b) {
+    }
+    return AsciiLower(*a) == AsciiLower(*b);
+}
 
 // The extension is what follows the last dot, as the shell sees it.
 bool HasExtension(const char* fileName, const char* extension) {

@@ -13,7 +13,7 @@ struct ClearOptions {
 };
 
 // True when the file (its bare name and its full path, for reading "setup.ini") is one
-// that a ticked rule selects. Names are compared without case.
+// that a ticked rule selects. Names are compared without case, ASCII letters only.
 bool IsClearTarget(const char* fileName, const char* fullPath, const ClearOptions& options);
 
 // True when an ini file belongs to a toolbar: [namespace] link is set, or else

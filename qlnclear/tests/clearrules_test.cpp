@@ -50,6 +50,14 @@ TEST(ClearRules, NamesMatchTheirTickedRuleWithoutCase) {
         {"qlndata.xml", Only(&ClearOptions::settings22), false},
         {"qlndata.txt", AllRules(), false},
         {"readme.txt", AllRules(), false},
+        // Only ASCII letters fold: a soft hyphen (which a locale-aware comparison
+        // ignores) or a letter outside ASCII makes another file.
+        {"qlndata\xAD", AllRules(), false},
+        {"qlnda\xADta.xml", AllRules(), false},
+        {"namespace\xAD.fld", AllRules(), false},
+        {"clock.qln\xADplugin", AllRules(), false},
+        {"qlnd\xC0ta", AllRules(), false},
+        {"qlndat\xE0", AllRules(), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.hit, IsClearTarget(c.name, "C:\\nowhere\\file", c.options)) << c.name;

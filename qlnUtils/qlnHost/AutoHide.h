@@ -14,10 +14,10 @@ namespace qlnhost {
 // Positions in ToolbarSettings::timing.
 enum TimingValue { kHideDelay = 0, kShowDelay = 1, kHideStyle = 2, kShowStyle = 3, kShowTime = 4, kHideTime = 5 };
 
-// Timers of a toolbar window.
+// The auto-hide timer of a toolbar window, running while auto-hide is on, and the
+// period of the full-screen check that all toolbars of a thread share.
 constexpr UINT_PTR kAutoHideTimer = 1;
 constexpr UINT kAutoHideTimerMs = 50;
-constexpr UINT_PTR kFullScreenTimer = 2;
 constexpr UINT kFullScreenTimerMs = 100;
 
 // Posted by the tag window when it is clicked: show the toolbar.

@@ -136,8 +136,8 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
     m_hotKey.Register(m_window, m_settings.showHotkey);
 
     m_context->appBar->Register(m_window, kAppBarCallbackMessage);
-    StartAutoHideTimer();
-    SetTimer(m_window, kFullScreenTimer, kFullScreenTimerMs, nullptr);
+    if (m_settings.autoHide) StartAutoHideTimer();
+    FullScreenWatch::ForThisThread().Add(this);
     SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
     if (!m_settings.autoHide) ShowWindow(m_window, SW_SHOWNA);
     Repaint(true);
@@ -267,6 +267,7 @@ void CQlnHostWindow::OnCreate() {
 }
 
 void CQlnHostWindow::OnDestroy() {
+    FullScreenWatch::ForThisThread().Remove(this);
     m_context->appBar->Unregister(m_window);
     if (m_context->toolbars) m_context->toolbars->Remove(this);
     if (m_closedByUser)
@@ -358,10 +359,7 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             PaintBackground(reinterpret_cast<HDC>(wParam));
             return 1;
         case WM_TIMER:
-            if (wParam == kAutoHideTimer)
-                OnAutoHideTick();
-            else if (wParam == kFullScreenTimer)
-                OnFullScreenTick();
+            if (wParam == kAutoHideTimer) OnAutoHideTick();
             return 0;
         case WM_ACTIVATE:
             OnActivate(wParam);

@@ -13,6 +13,7 @@
 
 #include "AutoHide.h"
 #include "BandInterfaces.h"
+#include "FullScreen.h"
 #include "HostContext.h"
 #include "HostEngine.h"
 #include "HotKey.h"
@@ -28,7 +29,11 @@ constexpr UINT kTagSavedMessage = 0x7EA;
 
 }  // namespace qlnhost
 
-class CQlnHostWindow : public IInputObjectSite, public IOleCommandTarget, public IOleWindow, public IQLNHost {
+class CQlnHostWindow : public IInputObjectSite,
+                       public IOleCommandTarget,
+                       public IOleWindow,
+                       public IQLNHost,
+                       private qlnhost::IFullScreenClient {
 public:
     // Registers "QLNHOST" in the module; true when it is registered (also already).
     static bool RegisterWindowClass(HINSTANCE instance);
@@ -117,7 +122,9 @@ private:
     void StartAutoHideTimer();
     void StopAutoHideTimer();
     void OnAutoHideTick();
-    void OnFullScreenTick();
+    // IFullScreenClient: the thread's one full-screen check asks and answers here.
+    HMONITOR FullScreenMonitor() const override { return m_monitor.handle; }
+    void OnFullScreenChecked(bool fullScreen) override;
     void OnActivate(WPARAM state);
     void OnHotKey(WPARAM id);
     void HideToolbar();
@@ -155,7 +162,7 @@ private:
     bool m_closedByUser = false;
     bool m_inSizeMove = false;
     bool m_orientationSwitch = false;
-    bool m_fullScreen = false;  // a full-screen window covers the monitor (timer 2)
+    bool m_fullScreen = false;  // a full-screen window covers the monitor
     qlnhost::AutoHideMachine m_autoHide;
     bool m_layered = false;
     BYTE m_opacity = 255;

@@ -33,8 +33,7 @@ void CQlnHostWindow::OnAutoHideTick() {
     StartAutoHideTimer();
 }
 
-void CQlnHostWindow::OnFullScreenTick() {
-    const bool fullScreen = IsMonitorFullScreen(m_monitor.handle, m_osLevel);
+void CQlnHostWindow::OnFullScreenChecked(bool fullScreen) {
     if (fullScreen == m_fullScreen) return;
     m_fullScreen = fullScreen;
     SetZOrder(true);
@@ -92,8 +91,9 @@ void CQlnHostWindow::SetAutoHide(bool on) {
     m_settings.autoHide = on ? 1 : 0;
     if (on) {
         SetPosition(nullptr);  // the reserved space is given up
-        StartAutoHideTimer();  // the hot key may have left it stopped
+        StartAutoHideTimer();  // it runs only while auto-hide is on
     } else {
+        StopAutoHideTimer();
         RECT rect;
         GetWindowRect(m_window, &rect);
         QueryPosition(&rect);

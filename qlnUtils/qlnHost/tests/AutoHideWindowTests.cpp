@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,58 @@ TEST_F(FullScreenWindows, TheShellsDesktopIsNoFullScreenApplication) {
     SetWindowPos(shell, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     qlntest::PumpMessages(50);
     EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
+}
+
+// Records the watch's answers; may leave the watch, or take another client out, from
+// inside an answer, as a toolbar destroyed by its own relayout would.
+struct WatchClient : IFullScreenClient {
+    explicit WatchClient(HMONITOR m) : monitor(m) {}
+    HMONITOR FullScreenMonitor() const override { return monitor; }
+    void OnFullScreenChecked(bool fullScreen) override {
+        ++checks;
+        last = fullScreen;
+        if (removeOnCheck) FullScreenWatch::ForThisThread().Remove(removeOnCheck);
+    }
+    HMONITOR monitor;
+    int checks = 0;
+    bool last = false;
+    IFullScreenClient* removeOnCheck = nullptr;
+};
+
+TEST_F(FullScreenWindows, OneWatchAnswersEveryToolbarAndRunsOnlyWhileFollowed) {
+    const std::vector<HMONITOR> asked = {monitor, nullptr, monitor};
+    EXPECT_EQ(std::vector<bool>({false, false, false}), AreMonitorsFullScreen(asked, HostOsLevel()));
+
+    FullScreenWatch& watch = FullScreenWatch::ForThisThread();
+    ASSERT_FALSE(watch.Running());
+    WatchClient first(monitor), second(monitor), elsewhere(nullptr);
+    watch.Add(&first);
+    watch.Add(&second);
+    watch.Add(&elsewhere);
+    EXPECT_TRUE(watch.Running());
+    {
+        TestWindow covering(0, monitorRect, true);
+        EXPECT_EQ(std::vector<bool>({true, false, true}), AreMonitorsFullScreen(asked, HostOsLevel()));
+        // The toolbars step back within the check's period, all from the one timer.
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return first.last && second.last; }, 1000));
+        EXPECT_FALSE(elsewhere.last);
+    }
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return !first.last && !second.last; }, 1000));
+
+    // A client taken out while the others are answered is not called afterwards.
+    first.removeOnCheck = &second;
+    const int secondChecks = second.checks;
+    watch.CheckNow();
+    EXPECT_EQ(secondChecks, second.checks);
+    first.removeOnCheck = nullptr;
+
+    watch.Remove(&first);
+    EXPECT_TRUE(watch.Running());
+    watch.Remove(&elsewhere);
+    EXPECT_FALSE(watch.Running()) << "nothing ticks once no toolbar follows the check";
+    const int firstChecks = first.checks;
+    qlntest::PumpMessages(300);
+    EXPECT_EQ(firstChecks, first.checks);
 }
 
 TEST(ShowHide, AnimationsEndInTheRequestedState) {

@@ -1,0 +1,140 @@
+// Times one walk of a folder tree and prints "<milliseconds> <files> <folders> <found>".
+//   bench_clear_scan bare ROOT     FindFirstFileA and recursion alone: the baseline
+//   bench_clear_scan core ROOT     the cleaner's scan, listing only, no dialog
+//   bench_clear_scan dialog ROOT   the cleaner's dialog, listing only, with ROOT as its
+//                                  only drive: from Start until it shows the end
+#include <windows.h>
+#include <process.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "cleardialog.h"
+#include "folderscanner.h"
+#include "resource.h"
+
+namespace {
+
+double NowMs() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void BareWalk(const char* folder, ScanCounters& counters) {
+    ++counters.folders;
+    char path[MAX_PATH];
+    if (snprintf(path, sizeof path, "%s\\*.*", folder) >= MAX_PATH) return;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(path, &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const char* name = entry.cFileName;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (snprintf(path, sizeof path, "%s\\%s", folder, name) < MAX_PATH) BareWalk(path, counters);
+        } else {
+            ++counters.files;
+        }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+class CQuietObserver : public IScanObserver {
+public:
+    void OnFolderEntered(const char*) override {}
+    void OnCountersChanged(const ScanCounters&) override {}
+    void OnFileHandled(const char*, const char*, ClearAction) override {}
+};
+
+class COneDrive : public IDriveSource {
+public:
+    explicit COneDrive(const char* root) : m_root(root) {}
+    std::vector<std::string> FixedDriveRoots() override { return {m_root}; }
+
+private:
+    std::string m_root;
+};
+
+std::string ItemText(HWND dialog, int id) {
+    char text[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+DWORD ItemNumber(HWND dialog, int id) { return strtoul(ItemText(dialog, id).c_str(), nullptr, 10); }
+
+// Drives the dialog from a second thread as a user would, through its controls.
+struct DialogRun {
+    CClearDialog* dialog;
+    double ms = -1;
+    ScanCounters counters;
+};
+
+unsigned __stdcall DriveDialog(void* parameter) {
+    auto* run = static_cast<DialogRun*>(parameter);
+    HWND dialog = nullptr;
+    for (int i = 0; i < 20000 && !(dialog = run->dialog->GetHwnd()); ++i) Sleep(1);
+    if (!dialog) return 1;
+    SendDlgItemMessageA(dialog, IDC_LIST_ONLY, BM_SETCHECK, BST_CHECKED, 0);
+    const double start = NowMs();
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_START, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_START));
+    // The click returns with the worker started; the dialog is done when Start is back.
+    while (ItemText(dialog, IDC_START) != "Start") Sleep(2);
+    run->ms = NowMs() - start;
+    run->counters.files = ItemNumber(dialog, IDC_TOTAL_FILES);
+    run->counters.folders = ItemNumber(dialog, IDC_TOTAL_FOLDERS);
+    run->counters.found = ItemNumber(dialog, IDC_FOUND);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: bench_clear_scan bare|core|dialog ROOT\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const char* root = argv[2];
+    ScanCounters counters;
+    double ms = -1;
+    if (mode == "bare") {
+        const double start = NowMs();
+        BareWalk(root, counters);
+        ms = NowMs() - start;
+    } else if (mode == "core") {
+        ClearOptions options;
+        options.listOnly = true;
+        volatile LONG stop = 0;
+        CQuietObserver observer;
+        COneDrive drive(root);
+        CFolderScanner scanner(options, counters, stop, observer);
+        const double start = NowMs();
+        scanner.Run("", drive);
+        ms = NowMs() - start;
+    } else if (mode == "dialog") {
+        COneDrive drive(root);
+        CClearDialog dialog;
+        dialog.SetDriveSource(&drive);
+        DialogRun run = {&dialog};
+        HANDLE driver = (HANDLE)_beginthreadex(nullptr, 0, DriveDialog, &run, 0, nullptr);
+        dialog.DoModal(nullptr, GetModuleHandleA(nullptr));
+        WaitForSingleObject(driver, INFINITE);
+        CloseHandle(driver);
+        ms = run.ms;
+        counters = run.counters;
+    } else {
+        fprintf(stderr, "bench_clear_scan: unknown mode %s\n", mode.c_str());
+        return 2;
+    }
+    printf("%.1f %u %u %u\n", ms, (unsigned)counters.files, (unsigned)counters.folders, (unsigned)counters.found);
+    return ms < 0 ? 1 : 0;
+}

@@ -1,0 +1,91 @@
+# Shared helpers of the bench scripts; source from bash after `set -euo pipefail`.
+#   bench_init NAME         build the project (as the README's set-up does) into
+#                           $QLN_BUILD_DIR (default build/) and start a private Wine
+#                           session for this bench, ended when the script exits
+#   bench_exe TARGET        path of a built program (qlnHost, bench_launch, ...)
+#   bench_median            median of the numbers on stdin, one a line
+#   bench_ratio LABEL A B   prints "LABEL: A/B" with two decimals; the last line of a bench
+#   bench_cpu_ns PID        CPU time of a process so far, all its threads, nanoseconds
+#   bench_switches PID      context switches of a process so far, all its threads
+#   bench_unix_pid PATTERN  the Unix pid of this session's process whose command line
+#                           holds PATTERN (a Windows program runs as a Unix process)
+#   bench_wineserver_pid    the Unix pid of this session's wineserver
+# Repetitions: QLN_BENCH_REPS (default 5). Figures go to stdout, progress to stderr.
+
+bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bench_reps=${QLN_BENCH_REPS:-5}
+
+bench_init() {
+  local name=$1
+  bench_build=${QLN_BUILD_DIR:-$bench_here/build}
+  bash "$bench_here/scripts/build.sh" "$bench_build" >&2
+  # shellcheck source=../scripts/wine-env.sh
+  source "$bench_here/scripts/wine-env.sh"
+  bench_root=$bench_build/bench-wine/$name
+  # A fresh prefix each run: nothing left by an earlier run weighs on this one.
+  qln_wine_stop "$bench_root"
+  rm -rf "$bench_root/prefix"
+  trap 'qln_wine_stop "$bench_root"' EXIT
+  unset QLN_DISPLAY
+  qln_wine_session "$bench_root"
+  # Wine's own services start with the first program; let them settle before measuring.
+  wine cmd /c exit >/dev/null 2>&1 || true
+  sleep 2
+}
+
+bench_exe() {
+  local found
+  found=$(find "$bench_build" -name "$1.exe" -not -path '*/wine/*' -not -path '*/bench-wine/*' | head -n 1)
+  [ -n "$found" ] || { echo "bench: $1.exe was not built" >&2; return 1; }
+  echo "$found"
+}
+
+bench_median() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "nan"; exit }
+    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6g\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+bench_ratio() {
+  awk -v label="$1" -v a="$2" -v b="$3" 'BEGIN {
+    if (b + 0 == 0) printf "%s: n/a (baseline is 0)\n", label
+    else printf "%s: %.2fx\n", label, a / b }'
+}
+
+bench_cpu_ns() {
+  local pid=$1 total=0 task value
+  for task in /proc/"$pid"/task/*/schedstat; do
+    read -r value _ <"$task" 2>/dev/null || continue
+    total=$((total + value))
+  done
+  echo "$total"
+}
+
+bench_switches() {
+  local pid=$1 total=0 task
+  for task in /proc/"$pid"/task/*/status; do
+    total=$((total + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+# True when the process runs under this bench's prefix.
+bench_in_session() {
+  tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"
+}
+
+bench_unix_pid() {
+  local pattern=$1 pid
+  for pid in $(pgrep -f -- "$pattern" || true); do
+    if bench_in_session "$pid"; then echo "$pid"; return 0; fi
+  done
+  return 1
+}
+
+bench_wineserver_pid() {
+  local pid
+  for pid in $(pgrep -x wineserver || true); do
+    if bench_in_session "$pid"; then echo "$pid"; return 0; fi
+  done
+  return 1
+}

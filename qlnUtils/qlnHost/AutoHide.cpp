@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BandInterfaces.h"
+#include "ComQuery.h"
 
 namespace qlnhost {
 
@@ -147,11 +148,10 @@ int LayeredSlideDirection(UINT dockState) {
 
 bool BandPermitsAutoHide(IUnknown* band) {
     if (!band) return true;
-    IOleCommandTarget* target = nullptr;
-    if (FAILED(band->QueryInterface(IID_IOleCommandTarget, reinterpret_cast<void**>(&target))) || !target) return true;
+    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
+    if (!target) return true;
     OLECMD command = {kBandStatusAutoHide, 0};
     const HRESULT hr = target->QueryStatus(&kBandStatusGroup, 1, &command, nullptr);
-    target->Release();
     return FAILED(hr) || command.cmdf == 0;
 }
 

@@ -7,11 +7,12 @@
 
 namespace qlnhost {
 
-IDeskBand* CreateBand(const CLSID& bandClass, bool portable, const std::wstring& programFolder) {
-    IDeskBand* band = nullptr;
+Microsoft::WRL::ComPtr<IDeskBand> CreateBand(const CLSID& bandClass, bool portable,
+                                             const std::wstring& programFolder) {
+    Microsoft::WRL::ComPtr<IDeskBand> band;
     if (!portable) {
         if (FAILED(CoCreateInstance(bandClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDeskBand,
-                                    reinterpret_cast<void**>(&band))))
+                                    reinterpret_cast<void**>(band.GetAddressOf()))))
             return nullptr;
         return band;
     }
@@ -26,7 +27,8 @@ IDeskBand* CreateBand(const CLSID& bandClass, bool portable, const std::wstring&
     if (FAILED(getClassObject(bandClass, IID_IClassFactory, reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()))) ||
         !factory)
         return nullptr;
-    if (FAILED(factory->CreateInstance(nullptr, IID_IDeskBand, reinterpret_cast<void**>(&band)))) return nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, IID_IDeskBand, reinterpret_cast<void**>(band.GetAddressOf()))))
+        return nullptr;
     return band;
 }
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <shobjidl.h>
+#include <wrl/client.h>
 #include <string>
 
 namespace qlnhost {
@@ -10,7 +11,8 @@ namespace qlnhost {
 // Installed mode: CoCreateInstance for IDeskBand. Portable mode: the class from
 // "qln.dll" in programFolder (loaded with its full path and kept loaded), even when
 // another server is registered. Null when no band could be made.
-IDeskBand* CreateBand(const CLSID& bandClass, bool portable, const std::wstring& programFolder);
+Microsoft::WRL::ComPtr<IDeskBand> CreateBand(const CLSID& bandClass, bool portable,
+                                             const std::wstring& programFolder);
 
 // The band's minimum size for the view (DBIM_MINSIZE); in vertical view the band's x
 // is the toolbar's height. 0 by 0 without a band.

@@ -21,21 +21,19 @@ bool IsXmlText(const std::wstring& text) {
     return true;
 }
 
-IStream* MakeBandStateStream(const std::wstring& text) {
+Microsoft::WRL::ComPtr<IStream> MakeBandStateStream(const std::wstring& text) {
     wchar_t block[kBandStateBytes / sizeof(wchar_t)] = {};
     const size_t maxChars = sizeof(block) / sizeof(block[0]) - 1;
     const size_t chars = text.size() < maxChars ? text.size() : maxChars;
     memcpy(block, text.data(), chars * sizeof(wchar_t));
 
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
+    Microsoft::WRL::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()))) return nullptr;
     ULONG written = 0;
     LARGE_INTEGER start = {};
     if (FAILED(stream->Write(block, sizeof(block), &written)) || written != sizeof(block) ||
-        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-        stream->Release();
+        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
         return nullptr;
-    }
     return stream;
 }
 
@@ -44,9 +42,9 @@ bool SaveBandState(IPersistStream* band, CLSID* bandClass, std::wstring* text) {
     CLSID cls = {};
     if (FAILED(band->GetClassID(&cls))) return false;
 
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return false;
-    bool saved = SUCCEEDED(band->Save(stream, TRUE));
+    Microsoft::WRL::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()))) return false;
+    bool saved = SUCCEEDED(band->Save(stream.Get(), TRUE));
     std::wstring result;
     if (saved) {
         // The stream's own size, not the memory block's (which may be rounded up).
@@ -65,7 +63,6 @@ bool SaveBandState(IPersistStream* band, CLSID* bandClass, std::wstring* text) {
             }
         }
     }
-    stream->Release();
     if (!saved || !IsXmlText(result)) return false;
     *bandClass = cls;
     *text = std::move(result);

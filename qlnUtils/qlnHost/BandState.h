@@ -4,13 +4,14 @@
 
 #include <windows.h>
 #include <objidl.h>
+#include <wrl/client.h>
 #include <string>
 
 namespace qlnhost {
 
 // A memory stream holding exactly the 520-byte block for the text, positioned at its
 // start. Text beyond 259 characters is cut so that the terminator still fits.
-IStream* MakeBandStateStream(const std::wstring& text);
+Microsoft::WRL::ComPtr<IStream> MakeBandStateStream(const std::wstring& text);
 
 // Whether an XML 1.0 file can hold every character: one it cannot makes the whole store
 // unloadable.

@@ -68,10 +68,7 @@ CQlnHostWindow::CQlnHostWindow(HostContext* context)
     InitLanguage();
 }
 
-CQlnHostWindow::~CQlnHostWindow() {
-    if (m_bandPrivate) m_bandPrivate->Release();
-    if (m_band) m_band->Release();
-}
+CQlnHostWindow::~CQlnHostWindow() = default;
 
 bool CQlnHostWindow::LoadOrCreate(int id) {
     const bool isNew = id <= 0;
@@ -85,12 +82,11 @@ bool CQlnHostWindow::LoadStored(int id) {
     m_settings = record.settings;
     // The skin named in the settings is loaded here once skins exist.
     m_band = CreateBand(record.bandClass, m_context->portable, m_context->programFolder);
-    auto persist = QueryAs<IPersistStream>(m_band, IID_IPersistStream);
+    auto persist = QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
     if (!persist) return false;  // a band that cannot be restored never gets a window
-    IStream* stream = MakeBandStateStream(record.bandData);
+    auto stream = MakeBandStateStream(record.bandData);
     if (!stream) return false;
-    persist->Load(stream);
-    stream->Release();
+    persist->Load(stream.Get());
     return true;
 }
 
@@ -111,7 +107,7 @@ bool CQlnHostWindow::RunNewToolbarProperties() {
 }
 
 bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
-    if (m_band) m_band->QueryInterface(kBandPrivateIID, reinterpret_cast<void**>(&m_bandPrivate));
+    m_bandPrivate = QueryAs<IQLNBand>(m_band.Get(), kBandPrivateIID);
     FindMonitor();
     m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
 
@@ -126,10 +122,8 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
                     nullptr, nullptr, m_context->instance, static_cast<IInputObjectSite*>(this));
     if (!m_window) {
         // WM_CREATE never ran: the band has no site and nothing was counted.
-        if (m_bandPrivate) m_bandPrivate->Release();
-        m_bandPrivate = nullptr;
-        if (m_band) m_band->Release();
-        m_band = nullptr;
+        m_bandPrivate.Reset();
+        m_band.Reset();
         return false;
     }
     // The shadow window is created here once skins exist.
@@ -257,12 +251,12 @@ LRESULT CALLBACK CQlnHostWindow::WindowProc(HWND window, UINT message, WPARAM wP
 void CQlnHostWindow::OnCreate() {
     ++m_context->liveToolbars;
     // The look (theme type) is applied here once the toolbar painting exists.
-    if (auto site = QueryAs<IObjectWithSite>(m_band, IID_IObjectWithSite))
+    if (auto site = QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite))
         site->SetSite(static_cast<IInputObjectSite*>(this));
     if (m_osLevel >= 2) {
-        if (auto band2 = QueryAs<IDeskBand2>(m_band, IID_IDeskBand2)) band2->SetCompositionState(TRUE);
+        if (auto band2 = QueryAs<IDeskBand2>(m_band.Get(), IID_IDeskBand2)) band2->SetCompositionState(TRUE);
     }
-    SendBandWindowTheme(m_band, m_settings.themeType, m_settings.viewMode);
+    SendBandWindowTheme(m_band.Get(), m_settings.themeType, m_settings.viewMode);
     Layout(nullptr);
 }
 
@@ -277,12 +271,10 @@ void CQlnHostWindow::OnDestroy() {
     // Nothing the band or the window does from here on may write the toolbar back.
     m_created = false;
     m_hotKey.Unregister();
-    if (auto docking = QueryAs<IDockingWindow>(m_band, IID_IDockingWindow)) docking->CloseDW(0);
-    if (auto site = QueryAs<IObjectWithSite>(m_band, IID_IObjectWithSite)) site->SetSite(nullptr);
-    if (m_bandPrivate) m_bandPrivate->Release();
-    m_bandPrivate = nullptr;
-    if (m_band) m_band->Release();
-    m_band = nullptr;
+    if (auto docking = QueryAs<IDockingWindow>(m_band.Get(), IID_IDockingWindow)) docking->CloseDW(0);
+    if (auto site = QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite)) site->SetSite(nullptr);
+    m_bandPrivate.Reset();
+    m_band.Reset();
     m_window = nullptr;
     if (--m_context->liveToolbars == 0) {
         if (m_closedByUser) RemoveAutorun();
@@ -453,7 +445,7 @@ HitDepths CQlnHostWindow::BorderDepths() const {
 }
 
 MinimumSize CQlnHostWindow::MinimumWindowSize() const {
-    const SIZE band = BandMinimumSize(m_band, m_settings.viewMode);
+    const SIZE band = BandMinimumSize(m_band.Get(), m_settings.viewMode);
     const HitDepths borders = BorderDepths();
     return {band.cx + m_layout.leftMargin + m_layout.rightMargin + 2 * borders.horizontal,
             band.cy + m_layout.topMargin + m_layout.bottomMargin + 2 * borders.vertical};
@@ -496,7 +488,7 @@ void CQlnHostWindow::MoveWindowTo(const RECT& target) {
 }
 
 void CQlnHostWindow::PlaceBandWindow() {
-    auto window = QueryAs<IOleWindow>(m_band, IID_IOleWindow);
+    auto window = QueryAs<IOleWindow>(m_band.Get(), IID_IOleWindow);
     HWND bandWindow = nullptr;
     if (!window || FAILED(window->GetWindow(&bandWindow)) || !bandWindow) return;
     RECT client;
@@ -515,7 +507,7 @@ void CQlnHostWindow::Repaint(bool update) {
 void CQlnHostWindow::SetViewMode(UINT viewMode) {
     m_orientationSwitch = true;
     m_settings.viewMode = viewMode;
-    SendBandWindowTheme(m_band, m_settings.themeType, viewMode);
+    SendBandWindowTheme(m_band.Get(), m_settings.themeType, viewMode);
     m_orientationSwitch = false;
 }
 
@@ -531,7 +523,7 @@ void CQlnHostWindow::DockTo(UINT side) {
     GetWindowRect(m_window, &window);
     const RECT monitor = MonitorRectAfterQuery();
     SetViewMode(ViewModeOf(side));
-    const SIZE bandMinimum = BandMinimumSize(m_band, m_settings.viewMode);
+    const SIZE bandMinimum = BandMinimumSize(m_band.Get(), m_settings.viewMode);
     RECT proposal = DockProposal(window, m_settings.dockState, side, monitor, bandMinimum);
     m_settings.dockState = side;
     // The skin for the new side is loaded here once skins exist.
@@ -554,6 +546,6 @@ void CQlnHostWindow::MoveToMonitor(const wchar_t* deviceName) {
 void CQlnHostWindow::Save() {
     if (!m_created || !m_window) return;
     GetWindowRect(m_window, &m_settings.rect);
-    auto persist = QueryAs<IPersistStream>(m_band, IID_IPersistStream);
+    auto persist = QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
     m_store.WriteToolbar(m_settings, persist.Get());
 }

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include <wrl/client.h>
+
 #include "AutoHide.h"
 #include "BandInterfaces.h"
 #include "FullScreen.h"
@@ -56,7 +58,7 @@ public:
     void Save();
 
     HWND Window() const { return m_window; }
-    IDeskBand* Band() const { return m_band; }
+    IDeskBand* Band() const { return m_band.Get(); }
     const qlnhost::ToolbarSettings& Settings() const { return m_settings; }
     const qlnhost::MonitorRecord& Monitor() const { return m_monitor; }
     ATOM HotKeyAtom() const { return m_hotKey.Atom(); }
@@ -151,8 +153,8 @@ private:
     int m_osLevel;
     LONG m_refs = 1;
     HWND m_window = nullptr;
-    IDeskBand* m_band = nullptr;
-    IQLNBand* m_bandPrivate = nullptr;
+    Microsoft::WRL::ComPtr<IDeskBand> m_band;
+    Microsoft::WRL::ComPtr<IQLNBand> m_bandPrivate;
     qlnhost::ToolbarSettings m_settings;
     qlnhost::MonitorRecord m_monitor = {};
     qlnhost::LayoutValues m_layout = {};

@@ -19,7 +19,7 @@ void CQlnHostWindow::OnAutoHideTick() {
     view.visible = IsWindowVisible(m_window) != FALSE;
     view.foreground = GetForegroundWindow() == m_window;
     // Without auto-hide the answer is not needed: no band call twenty times a second.
-    view.bandPermits = m_settings.autoHide ? BandPermitsAutoHide(m_band) : true;
+    view.bandPermits = m_settings.autoHide ? BandPermitsAutoHide(m_band.Get()) : true;
     view.fullScreen = m_fullScreen;
     // The tag window reports its visibility and size here once it exists.
     const AutoHideAction action = m_autoHide.Tick(m_settings, view);
@@ -59,7 +59,7 @@ void CQlnHostWindow::OnHotKey(WPARAM id) {
     m_autoHide.OnHotKey();
     if (IsWindowVisible(m_window)) {
         HideToolbar();
-        if (m_autoHide.MayHide(m_settings, BandPermitsAutoHide(m_band))) StartAutoHideTimer();
+        if (m_autoHide.MayHide(m_settings, BandPermitsAutoHide(m_band.Get()))) StartAutoHideTimer();
     } else {
         // The timer stays stopped: the toolbar stays until it is next activated or the
         // hot key hides it again.

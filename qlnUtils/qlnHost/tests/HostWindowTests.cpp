@@ -515,15 +515,14 @@ TEST(BandCreationTest, PortableModeTakesQlnDllBesideTheProgram) {
     EXPECT_EQ(nullptr, CreateBand(kDefaultBandClass, true, portable.Path() + L"\\"));  // no qln.dll yet
     const std::wstring beside = portable.File(L"qln.dll");
     ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), beside.c_str(), FALSE));
-    IDeskBand* band = CreateBand(kDefaultBandClass, true, portable.Path() + L"\\");
+    auto band = CreateBand(kDefaultBandClass, true, portable.Path() + L"\\");
     ASSERT_NE(nullptr, band);
-    EXPECT_EQ(0, _wcsicmp(beside.c_str(), BandText(band, standin::kGetModule).c_str()));
-    band->Release();
+    EXPECT_EQ(0, _wcsicmp(beside.c_str(), BandText(band.Get(), standin::kGetModule).c_str()));
 
     band = CreateBand(kDefaultBandClass, false, portable.Path() + L"\\");  // installed: the registered one
     ASSERT_NE(nullptr, band);
-    EXPECT_EQ(0, _wcsicmp(StandinDllPath().c_str(), BandText(band, standin::kGetModule).c_str()));
-    band->Release();
+    EXPECT_EQ(0, _wcsicmp(StandinDllPath().c_str(), BandText(band.Get(), standin::kGetModule).c_str()));
+    band.Reset();
     const CLSID unknown = {0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8}};
     EXPECT_EQ(nullptr, CreateBand(unknown, false, L""));
     OleUninitialize();

@@ -227,11 +227,10 @@ TEST_F(StoreTest, BandReceivesExactly520Bytes) {
         {std::wstring(400, L'y'), std::wstring(259, L'y')},  // cut so the terminator fits
     };
     for (const Case& c : cases) {
-        IStream* stream = MakeBandStateStream(c.text);
+        auto stream = MakeBandStateStream(c.text);
         ASSERT_NE(nullptr, stream);
         FakePersistBand band;
-        band.Load(stream);
-        stream->Release();
+        band.Load(stream.Get());
         ASSERT_EQ(kBandStateBytes, band.loadedBytes.size());
         const wchar_t* loaded = reinterpret_cast<const wchar_t*>(band.loadedBytes.data());
         EXPECT_EQ(c.expected, std::wstring(loaded));

@@ -72,6 +72,36 @@ bool ReadFileBytes(const std::wstring& path, std::string* bytes) {
     return true;
 }
 
+namespace {
+
+void ReadTreeInto(const std::wstring& root, const std::wstring& relative, const std::wstring& skip,
+                  std::map<std::wstring, std::string>* tree) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((root + L"\\" + relative + L"*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = relative + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (_wcsicmp(path.c_str(), skip.c_str()) == 0) continue;
+            (*tree)[path + L"\\"] = std::string();
+            ReadTreeInto(root, path + L"\\", skip, tree);
+        } else {
+            ReadFileBytes(root + L"\\" + path, &(*tree)[path]);
+        }
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+}
+
+}  // namespace
+
+std::map<std::wstring, std::string> ReadTree(const std::wstring& folder, const std::wstring& skip) {
+    std::map<std::wstring, std::string> tree;
+    ReadTreeInto(folder, L"", skip, &tree);
+    return tree;
+}
+
 bool RunProcess(const std::wstring& commandLine, DWORD timeoutMs, DWORD* exitCode) {
     std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(0);

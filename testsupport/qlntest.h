@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <map>
 #include <string>
 
 namespace qlntest {
@@ -29,6 +30,10 @@ bool RemoveTree(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Reads a whole file; false when it cannot be opened.
 bool ReadFileBytes(const std::wstring& path, std::string* bytes);
+
+// Every file and folder below a folder, by path relative to it ('\' separated, folders
+// with a trailing '\'), with the files' bytes; `skip` names a relative folder left out.
+std::map<std::wstring, std::string> ReadTree(const std::wstring& folder, const std::wstring& skip = L"");
 
 // Starts a command line and waits for it; false when it could not start or timed out.
 bool RunProcess(const std::wstring& commandLine, DWORD timeoutMs, DWORD* exitCode);

@@ -1,0 +1,25 @@
+// Checks for names that come from outside (archive entries, registry values, skin names)
+// before they become part of a path.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qln {
+
+// True for a name Windows opens as a device wherever it stands: CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9 (and their superscript forms), CONIN$, CONOUT$, also with an
+// extension or trailing spaces ("nul.txt", "con ").
+bool IsDeviceName(const wchar_t* name, size_t length);
+
+// True for one plain path component that names the same file on every Windows file
+// system: not empty, not "." or "..", no separator, drive or stream colon, wildcard,
+// quote, pipe or control character, no trailing dot or space (Windows drops them, so
+// "a." would open "a"), and no device name.
+bool IsPlainFileName(const wchar_t* name, size_t length);
+inline bool IsPlainFileName(const std::wstring& name) { return IsPlainFileName(name.c_str(), name.size()); }
+
+// True when every '\'-separated component of a relative path is a plain name.
+bool IsPlainRelativePath(const std::wstring& path);
+
+}  // namespace qln

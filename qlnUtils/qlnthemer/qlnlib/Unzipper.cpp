@@ -1,0 +1,357 @@
+#include "Unzipper.h"
+
+#include "FileNames.h"
+#include "Handles.h"
+
+// unzip.h first: iowin32.h uses its declarations.
+#include <minizip/unzip.h>
+#include <minizip/iowin32.h>
+
+#include <cstring>
+
+namespace {
+
+// What the record's name field holds; a longer name is refused rather than cut.
+const size_t kMaxName = 260;
+const unsigned long kUtf8NameFlag = 0x800;
+const DWORD kCopyBuffer = 0x5000;
+
+unzFile Zip(void* zip) { return static_cast<unzFile>(zip); }
+
+std::wstring Widen(const char* text, int length, UINT codePage) {
+    if (length == 0) return std::wstring();
+    const int count = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
+    std::wstring wide(count > 0 ? count : 0, L'\0');
+    if (count > 0) MultiByteToWideChar(codePage, 0, text, length, &wide[0], count);
+    return wide;
+}
+
+std::wstring Widen(const char* text) { return text ? Widen(text, lstrlenA(text), CP_ACP) : std::wstring(); }
+
+void Backslashes(std::wstring* path) {
+    for (wchar_t& c : *path)
+        if (c == L'/') c = L'\\';
+}
+
+bool SetTimes(HANDLE file, DWORD dosDateTime, const FILETIME* lastAccess) {
+    FILETIME local, utc;
+    return DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local) &&
+           LocalFileTimeToFileTime(&local, &utc) && SetFileTime(file, &utc, lastAccess, &utc);
+}
+
+// GetFullPathName of both sides: the target must lie below the folder however the
+// folder itself was written.
+bool IsBelow(const std::wstring& folder, const std::wstring& target) {
+    wchar_t fullFolder[MAX_PATH], fullTarget[MAX_PATH];
+    DWORD folderLength = GetFullPathNameW(folder.c_str(), MAX_PATH, fullFolder, nullptr);
+    DWORD targetLength = GetFullPathNameW(target.c_str(), MAX_PATH, fullTarget, nullptr);
+    if (folderLength == 0 || folderLength >= MAX_PATH || targetLength == 0 || targetLength >= MAX_PATH)
+        return false;
+    if (fullFolder[folderLength - 1] == L'\\') --folderLength;
+    return targetLength > folderLength + 1 && fullTarget[folderLength] == L'\\' &&
+           CompareStringOrdinal(fullFolder, folderLength, fullTarget, folderLength, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+struct CUnzipper::Entry {
+    unz_file_info64 info;
+    char name[kMaxName + 1];  // raw bytes as stored, valid only when nameFits
+    bool nameFits;
+    char comment[256];
+
+    bool Utf8() const { return (info.flag & kUtf8NameFlag) != 0; }
+    std::wstring WideName() const {
+        std::wstring wide = Widen(name, static_cast<int>(info.size_filename), Utf8() ? CP_UTF8 : CP_ACP);
+        Backslashes(&wide);
+        return wide;
+    }
+};
+
+CUnzipper::CUnzipper(const char* path) {
+    if (path) Open(path);
+}
+
+CUnzipper::~CUnzipper() { Close(); }
+
+bool CUnzipper::Open(const char* path) {
+    if (!path) {
+        Close();
+        return false;
+    }
+    return OpenW(Widen(path).c_str());
+}
+
+bool CUnzipper::OpenW(const wchar_t* path) {
+    Close();
+    if (!path || !*path) return false;
+    zlib_filefunc64_def files;
+    fill_win32_filefunc64W(&files);
+    m_zip = unzOpen2_64(path, &files);
+    if (!m_zip) return false;
+    m_defaultFolder = path;
+    const size_t dot = m_defaultFolder.find_last_of(L'.');
+    const size_t separator = m_defaultFolder.find_last_of(L"\\/");
+    if (dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator))
+        m_defaultFolder.resize(dot);
+    return true;
+}
+
+bool CUnzipper::Close() {
+    m_index = -1;
+    m_positions.clear();
+    if (!m_zip) return false;
+    unzCloseCurrentFile(Zip(m_zip));
+    const bool closed = unzClose(Zip(m_zip)) == UNZ_OK;
+    m_zip = nullptr;
+    return closed;
+}
+
+int CUnzipper::GetFileCount() const {
+    unz_global_info global;
+    if (!m_zip || unzGetGlobalInfo(Zip(m_zip), &global) != UNZ_OK) return 0;
+    return static_cast<int>(global.number_entry);
+}
+
+bool CUnzipper::ReadCurrent(Entry* entry) {
+    if (!m_zip) return false;
+    memset(entry, 0, sizeof *entry);
+    // One byte more than the record holds, so a longer name shows as one.
+    if (unzGetCurrentFileInfo64(Zip(m_zip), &entry->info, entry->name, kMaxName + 1, nullptr, 0,
+                                entry->comment, sizeof entry->comment - 1) != UNZ_OK)
+        return false;
+    entry->nameFits = entry->info.size_filename <= kMaxName &&
+                      memchr(entry->name, 0, entry->info.size_filename) == nullptr;
+    entry->name[kMaxName] = 0;
+    entry->comment[sizeof entry->comment - 1] = 0;
+    return true;
+}
+
+bool CUnzipper::GetFileInfo(UnzipFileInfo* info) {
+    if (!info) return false;
+    memset(info, 0, sizeof *info);
+    Entry entry;
+    if (!ReadCurrent(&entry) || !entry.nameFits) return false;
+    if (entry.Utf8()) {
+        const std::wstring wide = entry.WideName();
+        const int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                               info->name, static_cast<int>(kMaxName), nullptr, nullptr);
+        if (length <= 0 && !wide.empty()) return false;
+    } else {
+        memcpy(info->name, entry.name, entry.info.size_filename);
+        for (char* c = info->name; *c; ++c)
+            if (*c == '/') *c = '\\';
+    }
+    memcpy(info->comment, entry.comment, sizeof info->comment);
+    const unz_file_info64& i = entry.info;
+    info->versionMadeBy = i.version;
+    info->versionNeeded = i.version_needed;
+    info->flags = i.flag;
+    info->compressionMethod = i.compression_method;
+    info->dosDateTime = i.dosDate;
+    info->crc32 = i.crc;
+    info->compressedSize = static_cast<DWORD>(i.compressed_size);
+    info->uncompressedSize = static_cast<DWORD>(i.uncompressed_size);
+    info->internalAttributes = i.internal_fa;
+    info->externalAttributes = i.external_fa;
+    const size_t length = strlen(info->name);
+    info->isFolder = length > 0 && info->name[length - 1] == '\\';
+    return true;
+}
+
+bool CUnzipper::GetFileNameW(std::wstring* name) {
+    Entry entry;
+    if (!name || !ReadCurrent(&entry) || !entry.nameFits) return false;
+    *name = entry.WideName();
+    return true;
+}
+
+bool CUnzipper::MatchesExtension(const char* extension) {
+    UnzipFileInfo info;
+    if (!GetFileInfo(&info)) return false;
+    const char* dot = strrchr(info.name, '.');
+    return dot && lstrcmpiA(dot + 1, extension) == 0;
+}
+
+bool CUnzipper::Step() {
+    if (unzGoToNextFile(Zip(m_zip)) != UNZ_OK) {
+        m_index = -1;
+        return false;
+    }
+    if (m_index >= 0) ++m_index;
+    if (m_index >= 0 && static_cast<size_t>(m_index) == m_positions.size()) {
+        unz_file_pos position;
+        if (unzGetFilePos(Zip(m_zip), &position) == UNZ_OK)
+            m_positions.push_back({position.pos_in_zip_directory, position.num_of_file});
+    }
+    return true;
+}
+
+bool CUnzipper::GotoFirstFile(const char* extension) {
+    if (!m_zip) return false;
+    if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) {
+        m_index = -1;
+        return false;
+    }
+    m_index = 0;
+    if (m_positions.empty()) {
+        unz_file_pos position;
+        if (unzGetFilePos(Zip(m_zip), &position) == UNZ_OK)
+            m_positions.push_back({position.pos_in_zip_directory, position.num_of_file});
+    }
+    if (!extension || !*extension || MatchesExtension(extension)) return true;
+    return GotoNextFile(extension);
+}
+
+bool CUnzipper::GotoNextFile(const char* extension) {
+    if (!m_zip) return false;
+    for (;;) {
+        if (!Step()) return false;
+        if (!extension || !*extension || MatchesExtension(extension)) return true;
+    }
+}
+
+bool CUnzipper::JumpTo(size_t index) {
+    unz_file_pos position = {m_positions[index].directoryOffset, m_positions[index].number};
+    if (unzGoToFilePos(Zip(m_zip), &position) != UNZ_OK) {
+        m_index = -1;
+        return false;
+    }
+    m_index = static_cast<int>(index);
+    return true;
+}
+
+bool CUnzipper::GotoFile(int index) {
+    if (!m_zip || index < 0 || index >= GetFileCount()) return false;
+    if (index == m_index) return true;
+    const size_t known = m_positions.size();
+    if (static_cast<size_t>(index) < known) return JumpTo(static_cast<size_t>(index));
+    // Past what was seen: step on from the current entry, or from the last one seen.
+    if (m_index < 0 || static_cast<size_t>(m_index) + 1 < known) {
+        if (known == 0 ? !GotoFirstFile(nullptr) : !JumpTo(known - 1)) return false;
+    }
+    while (m_index < index)
+        if (!Step()) return false;
+    return true;
+}
+
+bool CUnzipper::GetFileInfoAt(int index, UnzipFileInfo* info) { return GotoFile(index) && GetFileInfo(info); }
+
+bool CUnzipper::UnzipFile(int index, const char* folder, bool ignorePath) {
+    return GotoFile(index) && UnzipCurrentFile(folder, ignorePath);
+}
+
+bool CUnzipper::UnzipFileW(int index, const wchar_t* folder, bool ignorePath) {
+    return GotoFile(index) && UnzipCurrentFileW(folder, ignorePath);
+}
+
+bool CUnzipper::UnzipCurrentFile(const char* folder, bool ignorePath) {
+    if (!folder) return UnzipCurrentFileW(nullptr, ignorePath);
+    return UnzipCurrentFileW(Widen(folder).c_str(), ignorePath);
+}
+
+bool CUnzipper::UnzipCurrentFileW(const wchar_t* folder, bool ignorePath) {
+    if (!m_zip) return false;
+    const std::wstring base = folder ? folder : m_defaultFolder;
+    if (!CreateFolderW(base.c_str())) return false;
+    Entry entry;
+    if (!ReadCurrent(&entry) || !entry.nameFits) return false;
+    std::wstring name = entry.WideName();
+    if (!name.empty() && name.back() == L'\\') return true;  // a folder entry
+    if (ignorePath) name.erase(0, name.find_last_of(L'\\') + 1);
+    // Every component a plain name: no "..", no root, drive, share or stream.
+    if (!qln::IsPlainRelativePath(name)) return false;
+    std::wstring target = base;
+    if (target.back() != L'\\') target += L'\\';
+    target += name;
+    if (target.size() >= MAX_PATH || !IsBelow(base, target)) return false;
+    if (!CreateFilePathW(target.c_str())) return false;
+    return ExtractTo(target, entry);
+}
+
+bool CUnzipper::ExtractTo(const std::wstring& target, const Entry& entry) {
+    const unz_file_info64& info = entry.info;
+    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) return false;
+    // A file that is there already is replaced only by a complete one: the entry is
+    // written beside it first.
+    bool replace = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::wstring written = target;
+    qln::UniqueFile out;
+    if (!replace) {
+        out.reset(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        replace = !out && GetLastError() == ERROR_FILE_EXISTS;
+    }
+    if (replace) {
+        const std::wstring folder = target.substr(0, target.find_last_of(L'\\'));
+        wchar_t temporary[MAX_PATH];
+        if (GetTempFileNameW(folder.c_str(), L"unz", 0, temporary)) {
+            written = temporary;
+            out.reset(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+            if (!out) DeleteFileW(temporary);
+        }
+    }
+    if (!out) {
+        unzCloseCurrentFile(Zip(m_zip));
+        return false;
+    }
+    char buffer[kCopyBuffer];
+    ZPOS64_T total = 0;
+    bool failed = false;
+    for (;;) {
+        const int got = unzReadCurrentFile(Zip(m_zip), buffer, sizeof buffer);
+        if (got == 0) break;
+        DWORD put = 0;
+        if (got < 0 || !WriteFile(out.get(), buffer, static_cast<DWORD>(got), &put, nullptr) ||
+            put != static_cast<DWORD>(got)) {
+            failed = true;
+            break;
+        }
+        total += static_cast<ZPOS64_T>(got);
+    }
+    // The checksum is only compared when every byte was read; a stream that ends
+    // early shows in the size.
+    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK || total != info.uncompressed_size) failed = true;
+    if (!failed) SetTimes(out.get(), info.dosDate, nullptr);
+    out.reset();
+    if (!failed && replace && !MoveFileExW(written.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        failed = true;
+    if (failed) DeleteFileW(written.c_str());
+    return !failed;
+}
+
+bool CUnzipper::CreateFolder(const char* path) { return path && CreateFolderW(Widen(path).c_str()); }
+
+bool CUnzipper::CreateFolderW(const wchar_t* path) {
+    if (!path || !*path || wcslen(path) >= MAX_PATH) return false;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const std::wstring folder = path;
+    const size_t separator = folder.find_last_of(L'\\');
+    if (separator != std::wstring::npos && separator > 0 && !CreateFolderW(folder.substr(0, separator).c_str()))
+        return false;
+    if (CreateDirectoryW(path, nullptr)) return true;
+    attributes = GetFileAttributesW(path);  // made meanwhile by someone else
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CUnzipper::CreateFilePath(const char* path) { return path && CreateFilePathW(Widen(path).c_str()); }
+
+bool CUnzipper::CreateFilePathW(const wchar_t* path) {
+    if (!path) return false;
+    const std::wstring file = path;
+    const size_t separator = file.find_last_of(L'\\');
+    return separator != std::wstring::npos && CreateFolderW(file.substr(0, separator).c_str());
+}
+
+bool CUnzipper::SetFileModTime(const char* path, DWORD dosDateTime) {
+    return path && SetFileModTimeW(Widen(path).c_str(), dosDateTime);
+}
+
+bool CUnzipper::SetFileModTimeW(const wchar_t* path, DWORD dosDateTime) {
+    if (!path) return false;
+    qln::UniqueFile file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    FILETIME created, accessed, modified;
+    return file && GetFileTime(file.get(), &created, &accessed, &modified) &&
+           SetTimes(file.get(), dosDateTime, &accessed);
+}

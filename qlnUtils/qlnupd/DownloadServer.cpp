@@ -5,15 +5,38 @@
 
 const wchar_t kDefaultDownloadServer[] = L"https://download.halvorn.com";
 
+namespace {
+
+bool IsLoopbackHost(const std::wstring& host) {
+    return host == L"127.0.0.1" || host == L"[::1]";
+}
+
+// "host[:port][/path]" after the scheme: a host, digits after a colon, no user name.
+bool SplitAuthority(const std::wstring& rest, std::wstring* host) {
+    const std::wstring authority = rest.substr(0, rest.find_first_of(L"/?#"));
+    if (authority.find(L'@') != std::wstring::npos) return false;
+    size_t colon = authority.rfind(L':');
+    // The colons of an IPv6 address sit inside its brackets.
+    if (colon != std::wstring::npos && authority.find(L']') != std::wstring::npos && colon < authority.find(L']'))
+        colon = std::wstring::npos;
+    *host = authority.substr(0, colon);
+    if (host->empty()) return false;
+    if (colon == std::wstring::npos) return true;
+    const std::wstring port = authority.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 && port.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+}  // namespace
+
 std::wstring ChooseDownloadServer(const wchar_t* overrideAddress) {
-    std::wstring address;
-    if (overrideAddress && (StrCmpNIW(overrideAddress, L"http://", 7) == 0 ||
-                            StrCmpNIW(overrideAddress, L"https://", 8) == 0))
-        address = overrideAddress;
+    if (!overrideAddress) return kDefaultDownloadServer;
+    std::wstring address = overrideAddress;
     while (!address.empty() && address.back() == L'/') address.pop_back();
-    // The scheme alone ("https://") names no host.
-    const size_t hostStart = address.find(L"://");
-    if (hostStart == std::wstring::npos || hostStart + 3 >= address.size()) return kDefaultDownloadServer;
+    const bool secure = StrCmpNIW(address.c_str(), L"https://", 8) == 0;
+    const bool plain = StrCmpNIW(address.c_str(), L"http://", 7) == 0;
+    std::wstring host;
+    if (!(secure || plain) || !SplitAuthority(address.substr(secure ? 8 : 7), &host)) return kDefaultDownloadServer;
+    if (plain && !IsLoopbackHost(host)) return kDefaultDownloadServer;
     return address;
 }
 

@@ -1,9 +1,10 @@
 // Address of the maker's download server.
 //
 // The built-in address is kDefaultDownloadServer. The environment variable QLNUPD_SERVER
-// points the components manager at another server, e.g. "http://127.0.0.1:8080" for a
-// local mirror or the tests' stand-in; it must start with "http://" or "https://",
-// otherwise it is ignored.
+// points the components manager at another server: any "https://" address (a mirror), or
+// a plain "http://" one on this machine's loopback address only ("http://127.0.0.1:8080",
+// the tests' stand-in). The setups it downloads run as administrator, so a plain address
+// elsewhere, an address carrying a user name or anything else is ignored.
 #pragma once
 
 #include <string>

@@ -23,6 +23,10 @@ Every server answers:
   /_test/pattern/<bytes>           200 with a length, <bytes> of pattern
   /_test/redirect/<n>              302 to /_test/redirect/<n-1>; 0 answers 200
   /_test/slow/<bytes>/<per-second> 200 with a length, the pattern trickled out
+  /_test/endless                   200, no length, pattern until the client hangs up
+  /_test/length/<announced>/<bytes> 200 announcing any length (digits, maybe a sign), <bytes> of
+                                   pattern sent, then closed
+  /_test/goto/<server>/<path>      302 to /<path> on another of the servers above (ports.ini key)
 Pattern byte i is i % 251; <bytes> above 16 MiB are refused with 400.
 
 The servers stop on `stop` or by themselves after --lifetime seconds (default 900).
@@ -49,6 +53,8 @@ import urllib.parse
 LOOPBACK = "127.0.0.1"
 MAX_PROXIED_BODY = 64 * 1024 * 1024
 MAX_TEST_BODY = 16 * 1024 * 1024
+# An endless body still ends here, should a client never hang up.
+MAX_ENDLESS_BODY = 4 * 1024 * 1024 * 1024
 CONNECTION_IDLE_SECONDS = 60
 
 
@@ -136,6 +142,10 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
             self.answer_file(parts)
 
     def answer_test(self, args):
+        if args[:1] == ["goto"] and len(args) >= 2:
+            return self.send_goto(args[1], "/".join(args[2:]))
+        if args[:1] == ["length"] and len(args) == 3 and args[1].lstrip("-").isdigit() and args[2].isdigit():
+            return self.send_announced(args[1], int(args[2]))
         try:
             kind, numbers = args[0], [int(a) for a in args[1:]]
         except (IndexError, ValueError):
@@ -155,6 +165,8 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
             self.send_redirect(numbers[0])
         elif kind == "slow" and len(numbers) == 2 and numbers[1] > 0:
             self.send_slowly(numbers[0], numbers[1])
+        elif kind == "endless" and not numbers:
+            self.send_endless()
         else:
             self.send_body(404, b"no such test\n", "text/plain")
 
@@ -177,6 +189,39 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
         self.send_header("Location", "/_test/redirect/%d" % (remaining - 1))
         self.send_header("Content-Length", "0")
         self.end_headers()
+
+    def send_goto(self, server, path):
+        port = self.server.ports.get(server)
+        if port is None:
+            return self.send_body(404, b"no such server\n", "text/plain")
+        scheme = "https" if server.startswith("https") else "http"
+        self.send_response(302)
+        self.send_header("Location", "%s://%s:%d/%s" % (scheme, LOOPBACK, port, path))
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def send_announced(self, announced, sent):
+        if sent > MAX_TEST_BODY:
+            return self.send_body(400, b"body too large\n", "text/plain")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", announced)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(pattern(0, sent))
+        self.close_connection = True
+
+    def send_endless(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        block = pattern(0, 251 * 256)
+        sent = 0
+        while sent < MAX_ENDLESS_BODY and not self.server.stopping.is_set():
+            self.wfile.write(block)
+            sent += len(block)
+        self.close_connection = True
 
     def send_slowly(self, total, per_second):
         self.send_response(200)
@@ -203,7 +248,14 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
         if not path.startswith(root + os.sep) or not os.path.isfile(path):
             return self.send_body(404, b"not found\n", "text/plain")
         with open(path, "rb") as f:
-            self.send_body(200, f.read())
+            size = os.fstat(f.fileno()).st_size
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            if self.command != "HEAD":
+                # Large files (the benchmark's) go out without passing through memory whole.
+                self.connection.sendfile(f)
 
 
 class ProxyHandler(http.server.BaseHTTPRequestHandler):
@@ -311,6 +363,9 @@ def serve(state, root, lifetime):
             # The handshake then happens on the connection's own thread, not in accept().
             server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
         servers[name] = server
+    ports = {name: server.server_address[1] for name, server in servers.items()}
+    for server in servers.values():
+        server.ports = ports
 
     for server in servers.values():
         threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "FreeImageFormat.h"
+#include "Handles.h"
+#include "ImageCheck.h"
 
 namespace {
 
@@ -20,6 +25,20 @@ public:
 
 void EnsureFreeImage() {
     static FreeImageLibrary library;
+}
+
+// The whole file, when it is no larger than any picture may be.
+bool ReadImageFile(const wchar_t* path, std::vector<BYTE>* bytes) {
+    qln::UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+        uint64_t(size.QuadPart) > qln::kMaxImageBytes)
+        return false;
+    bytes->resize(size_t(size.QuadPart));
+    DWORD got = 0;
+    return ReadFile(file.get(), bytes->data(), DWORD(bytes->size()), &got, nullptr) &&
+           got == bytes->size();
 }
 
 // Images come from skin packages: a declared size must not overflow the byte count
@@ -101,13 +120,11 @@ bool CVmDIB::Deliver(Pixels pixels, int width, int height, CVmDIB* destination) 
 
 bool CVmDIB::LoadFromFile(const wchar_t* path) {
     Clear();
-    if (!path)
+    // Read whole, so a file passes the same checks as memory before decoding.
+    std::vector<BYTE> bytes;
+    if (!path || !ReadImageFile(path, &bytes))
         return false;
-    EnsureFreeImage();
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeU(path, 0);
-    if (format == FIF_UNKNOWN)
-        return false;
-    return TakeDecoded(FreeImage_LoadU(format, path, 0));
+    return LoadFromMemory(bytes.data(), DWORD(bytes.size()));
 }
 
 bool CVmDIB::LoadFromMemory(const void* data, DWORD size) {
@@ -115,15 +132,17 @@ bool CVmDIB::LoadFromMemory(const void* data, DWORD size) {
     // Without data FreeImage_OpenMemory would open an empty stream for writing.
     if (!data || size == 0)
         return false;
+    // FreeImage trusts headers: it only ever sees a known format whose headers agree
+    // with the data.
+    const qln::ImageCheckResult checked = qln::CheckImage(static_cast<const BYTE*>(data), size);
+    if (!checked)
+        return false;
     EnsureFreeImage();
     // A stream over caller memory is only read from.
     FIMEMORY* stream = FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(data)), size);
     if (!stream)
         return false;
-    bool loaded = false;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
-    if (format != FIF_UNKNOWN)
-        loaded = TakeDecoded(FreeImage_LoadFromMemory(format, stream, 0));
+    const bool loaded = TakeDecoded(FreeImage_LoadFromMemory(qln::ToFreeImage(checked.format), stream, 0));
     FreeImage_CloseMemory(stream);
     return loaded;
 }

@@ -16,8 +16,9 @@ public:
     CVmDIB(const CVmDIB&) = delete;
     CVmDIB& operator=(const CVmDIB&) = delete;
 
-    // Each load leaves an empty image and returns false when the data is not a
-    // picture FreeImage can decode or its pixels cannot be held.
+    // Each load leaves an empty image and returns false when the data is not a PNG,
+    // JPEG, BMP, GIF or icon whose headers pass qln::CheckImage, does not decode, or
+    // its pixels cannot be held.
     bool LoadFromFile(const wchar_t* path);
     bool LoadFromMemory(const void* data, DWORD size);
     // The resource is found by the caller (FindResource).

@@ -10,6 +10,10 @@ packages=(
   wine wine64 wine32:i386 fonts-wine fonts-liberation
   xvfb xauth xdotool python3 openssl imagemagick googletest
 )
+# `setup-machine.sh fuzz`: also what the native image fuzzer (fuzz/) builds with.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev libpng-dev libjpeg-dev zlib1g-dev)
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi

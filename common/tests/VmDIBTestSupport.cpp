@@ -52,6 +52,29 @@ HRSRC FindImageResource(const wchar_t* name) {
     return FindResourceW(GetModuleHandleW(nullptr), name, L"XUILIB");
 }
 
+namespace {
+
+struct NameSearch {
+    const wchar_t* prefix;
+    std::vector<std::wstring> names;
+};
+
+BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR context) {
+    NameSearch& search = *reinterpret_cast<NameSearch*>(context);
+    if (!IS_INTRESOURCE(name) && _wcsnicmp(name, search.prefix, wcslen(search.prefix)) == 0)
+        search.names.push_back(name);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::wstring> ImageResourcesNamed(const wchar_t* prefix) {
+    NameSearch search = {prefix, {}};
+    EnumResourceNamesW(GetModuleHandleW(nullptr), L"XUILIB", CollectName,
+                       reinterpret_cast<LONG_PTR>(&search));
+    return search.names;
+}
+
 std::string ResourceBytes(const wchar_t* name) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindImageResource(name);

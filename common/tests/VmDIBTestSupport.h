@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "VmDIB.h"
 
@@ -35,6 +36,8 @@ bool SameImage(const CVmDIB& a, const CVmDIB& b);
 // The bytes of an "XUILIB" resource of this executable; empty when missing.
 std::string ResourceBytes(const wchar_t* name);
 HRSRC FindImageResource(const wchar_t* name);
+// Names of the "XUILIB" resources that start with the prefix (any case).
+std::vector<std::wstring> ImageResourcesNamed(const wchar_t* prefix);
 
 // A top-down 32-bit DIB section in a memory context, filled with one colour.
 class Canvas {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "Handles.h"
+#include "ImageCheck.h"
 #include "VmDIBTestSupport.h"
 #include "qlntest.h"
 
@@ -49,6 +51,21 @@ bool LoadHalfFromFile(CVmDIB& image) {
     const std::wstring path = dir.File(L"half.png");
     return qlntest::WriteFileBytes(path, ResourceBytes(L"half.png")) &&
            image.LoadFromFile(path.c_str());
+}
+
+// A valid picture followed by zeros up to one byte more than any picture may have.
+bool LoadGrownFile(CVmDIB& image, const std::string& picture) {
+    qlntest::TempDir dir;
+    const std::wstring path = dir.File(L"grown.png");
+    if (!qlntest::WriteFileBytes(path, picture))
+        return true;
+    qln::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(qln::kMaxImageBytes) + 1;
+    if (!file || !SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get()))
+        return true;
+    file.reset();
+    return image.LoadFromFile(path.c_str());
 }
 
 }  // namespace
@@ -145,6 +162,7 @@ TEST(VmDIBLoad, UndecodableDataFailsAndLeavesAnEmptyImage) {
         {"null data", [](CVmDIB& i) { return i.LoadFromMemory(nullptr, 100); }},
         {"zero size", [&](CVmDIB& i) { return i.LoadFromMemory(half.data(), 0); }},
         {"missing file", [](CVmDIB& i) { return i.LoadFromFile(L"C:\\no\\such\\picture.png"); }},
+        {"file larger than any picture", [&](CVmDIB& i) { return LoadGrownFile(i, half); }},
         {"null resource", [](CVmDIB& i) { return i.LoadFromResource(nullptr, GetModuleHandleW(nullptr)); }},
     };
     for (const Case& c : cases) {
@@ -155,6 +173,27 @@ TEST(VmDIBLoad, UndecodableDataFailsAndLeavesAnEmptyImage) {
         EXPECT_TRUE(image.IsEmpty());
         EXPECT_EQ(0, image.GetWidth());
         EXPECT_EQ(0, image.GetHeight());
+    }
+}
+
+// Crafted files that made the decoder write past its buffer, read through a null
+// pointer or loop forever: each is refused from memory, a file and a resource alike.
+TEST(VmDIBLoad, HostileFilesAreRefusedBeforeDecoding) {
+    const std::vector<std::wstring> names = vmdibtest::ImageResourcesNamed(L"hostile-");
+    ASSERT_GE(names.size(), 4u);
+    qlntest::TempDir dir;
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string bytes = ResourceBytes(name.c_str());
+        ASSERT_FALSE(bytes.empty());
+        const std::wstring path = dir.File(L"hostile.img");
+        ASSERT_TRUE(qlntest::WriteFileBytes(path, bytes));
+        CVmDIB image;
+        EXPECT_FALSE(image.LoadFromMemory(bytes.data(), DWORD(bytes.size())));
+        EXPECT_FALSE(image.LoadFromFile(path.c_str()));
+        EXPECT_FALSE(image.LoadFromResource(vmdibtest::FindImageResource(name.c_str()),
+                                            GetModuleHandleW(nullptr)));
+        EXPECT_TRUE(image.IsEmpty());
     }
 }
 

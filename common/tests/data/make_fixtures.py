@@ -105,3 +105,22 @@ def frame_pixel(x, y, size=24, radius=7.5):
     return (235, 240, 250, 200)
 
 write("frame.png", rgba_png([[frame_pixel(x, y) for x in range(24)] for y in range(24)]))
+
+# Crafted files that once broke the decoder; the loader must refuse each quickly.
+# An icon whose image header claims -1 rows: the decoder sized its buffer for one row
+# and then copied the whole rest of the entry into it.
+def negative_height_icon():
+    header = struct.pack("<IiiHHIIiiII", 40, 4, -2, 1, 32, 0, 0, 0, 0, 0, 0)
+    image = header + bytes([0x41]) * 120
+    return (struct.pack("<HHH", 0, 1, 1)
+            + struct.pack("<BBBBHHII", 4, 1, 0, 0, 1, 32, len(image), 22) + image)
+
+write("hostile-negative-height.ico", negative_height_icon())
+# Formats the programs never use, each of which made the decoder loop forever:
+# an IFF whose chunk sizes never add up to its form size,
+write("hostile-spin.iff", b"FORM" + struct.pack(">I", 17) + b"ILBM" + b"ABCD"
+      + struct.pack(">I", 4) + b"WXYZ")
+# a Sun raster of 65536 rows, more than its 16-bit row counter can reach,
+write("hostile-spin.ras", struct.pack(">8I", 0x59A66A95, 1, 65536, 8, 0, 1, 0, 0))
+# an X bitmap whose data ends before its declared size.
+write("hostile-spin.xbm", b"#define a_width 64\n#define a_height 64\nstatic char a_bits[] = {\n")

@@ -459,20 +459,24 @@ size_t HtmlBuilder::Table(size_t tagPos, size_t pos, size_t end, RunState& state
     const int serial = ++m_r.m_tableSerial;
     const Style& st = state.style;
 
+    // Every box of the table, and the break that opens it, carries its settings.
+    auto carry = [&](HtmlItem& item) {
+        item.table = serial;
+        item.tableWidth = width;
+        item.tableHeight = height;
+        item.border = border;
+        item.padding = padding;
+        item.spacing = spacing;
+        item.floatSide = floatSide;
+    };
     HtmlItem* frame = AddBreak(out, st);
     if (frame) {
         if (align >= 0) frame->align = align;
-        frame->table = serial;
+        carry(*frame);
         frame->frame = 15;
         frame->frameWidth = border;
         frame->frameColor = borderColorGiven ? borderColor : kHtmlRaised;
         frame->background = background;
-        frame->floatSide = floatSide;
-        frame->tableWidth = width;
-        frame->tableHeight = height;
-        frame->border = border;
-        frame->padding = padding;
-        frame->spacing = spacing;
     }
 
     const int openTags[] = {kTable}, closeTags[] = {kTableEnd};
@@ -529,7 +533,6 @@ size_t HtmlBuilder::Table(size_t tagPos, size_t pos, size_t end, RunState& state
         if (!rowHasCells) ++row;
         auto box = std::make_unique<HtmlItem>();
         box->kind = HtmlItem::kBox;
-        box->table = serial;
         box->row = row < 0 ? 0 : row;
         box->background = rowBackground;
         box->align = tag == kTh ? 2 : (rowAlign >= 0 ? rowAlign : 0);
@@ -552,12 +555,7 @@ size_t HtmlBuilder::Table(size_t tagPos, size_t pos, size_t end, RunState& state
             } else if (EqualsNoCase(name, L"nowrap") || EqualsNoCase(name, L"nobreak")) noWrap = true;
         }
         box->widthWanted = cellWidth;
-        box->tableWidth = width;
-        box->tableHeight = height;
-        box->border = border;
-        box->padding = padding;
-        box->spacing = spacing;
-        box->floatSide = floatSide;
+        carry(*box);
         if (border > 0) {
             box->frame = 15;
             box->frameWidth = 1;

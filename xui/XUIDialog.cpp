@@ -17,7 +17,7 @@ bool IsClass(HWND window, const wchar_t* className) {
 }  // namespace
 
 CXUIDialog::CXUIDialog(const wchar_t* url, CXUIEngine* engine, CXUIElement* parent)
-    : CXUIElement(parent, engine), m_style(kAlwaysStyle), m_url(xui::CopyText(url)) {
+    : CXUIElement(parent, engine), m_style(kAlwaysStyle), m_url(xui::CopyText(url)), m_help(engine) {
     m_marginLeft = m_marginRight = m_marginTop = m_marginBottom = 5;
 }
 
@@ -60,6 +60,7 @@ int CXUIDialog::ReadXML(IXMLDOMNode* node) {
     if (m_titleBar) m_style |= WS_CAPTION;
     if (m_border == kBorderResizing) m_style |= WS_THICKFRAME;
     if (m_border == kBorderDialogFrame) m_style |= DS_MODALFRAME;
+    if (xui::ComPtr<IXMLDOMNode> tips = xui::SelectNode(node, L"contexthelp")) m_help.LoadTips(tips.Get());
     return 1;
 }
 
@@ -141,7 +142,9 @@ void CXUIDialog::BindControls() {}
 
 LONG_PTR CXUIDialog::OnMessage(UINT, CXUIElement*, WPARAM, LPARAM) { return 0; }
 
-HWND CXUIDialog::ShowTip(const wchar_t*, HWND, const wchar_t*) { return nullptr; }
+HWND CXUIDialog::ShowTip(const wchar_t* control, HWND anchor, const wchar_t* tag) {
+    return m_help.ShowTip(control, anchor, tag);
+}
 
 bool CXUIDialog::PrepareRun() {
     // A dialog object runs again with the tree it read the first time: reading the

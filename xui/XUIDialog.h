@@ -2,6 +2,7 @@
 // in-memory template whose controls are the element tree's own windows.
 #pragma once
 
+#include "XUIContextHelp.h"
 #include "XUIDataBinding.h"
 #include "XUIElement.h"
 
@@ -50,6 +51,7 @@ public:
     void ControlToData(const DataBinding* binding);
 
     const wchar_t* GetCaption() const { return m_caption.get(); }
+    CXUIContextHelp& GetContextHelp() { return m_help; }
     DWORD GetStyle() const { return m_style; }
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -59,7 +61,7 @@ protected:
 
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool PrepareRun();
-    // The tip of an element next to its window; no tips are shown in this build.
+    // The tip of an element next to its window; null when it has none.
     HWND ShowTip(const wchar_t* control, HWND anchor, const wchar_t* tag);
 
     HGLOBAL m_template = nullptr;
@@ -77,6 +79,7 @@ protected:
     bool m_maximizeBox = false;
     bool m_sysMenu = true;
     bool m_titleBar = true;
+    CXUIContextHelp m_help;
     CXUIElement* m_defaultButton = nullptr;
     int m_minTrackWidth = 0;
     int m_minTrackHeight = 0;

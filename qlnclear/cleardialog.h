@@ -9,7 +9,7 @@
 #include "folderscanner.h"
 #include "progresspacer.h"
 #include "simpledialog.h"
-#include "workerthread.h"
+#include "WorkerThread.h"
 
 class CClearDialog : public CSimpleDialog, private IScanObserver {
 public:

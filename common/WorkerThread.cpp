@@ -1,4 +1,4 @@
-#include "workerthread.h"
+#include "WorkerThread.h"
 
 #include <process.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "workerthread.h"
+#include "WorkerThread.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include <cwchar>
+#include <cwctype>
 
 namespace qln {
 
@@ -38,6 +39,12 @@ bool IsPlainFileName(const wchar_t* name, size_t length) {
     }
     if (name[length - 1] == L'.' || name[length - 1] == L' ') return false;
     return !IsDeviceName(name, length);
+}
+
+bool IsFullPath(const std::wstring& path) {
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && separator(path[2])) return true;
+    return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
 }
 
 bool IsPlainRelativePath(const std::wstring& path) {

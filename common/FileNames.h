@@ -19,6 +19,10 @@ bool IsDeviceName(const wchar_t* name, size_t length);
 bool IsPlainFileName(const wchar_t* name, size_t length);
 inline bool IsPlainFileName(const std::wstring& name) { return IsPlainFileName(name.c_str(), name.size()); }
 
+// A drive path ("C:\...") or a share ("\\server\..."); "\dir" and "dir" would depend on
+// the current drive or folder.
+bool IsFullPath(const std::wstring& path);
+
 // True when every '\'-separated component of a relative path is a plain name.
 bool IsPlainRelativePath(const std::wstring& path);
 

@@ -1,7 +1,8 @@
 #include "HostLanguage.h"
 
-#include <cwctype>
-
+#include "FileNames.h"
+#include "Handles.h"
+#include "RegistryString.h"
 #include "XMLProps.h"
 #include "XUIEngine.h"
 
@@ -10,20 +11,6 @@ namespace qlnhost {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// A drive path ("C:\...") or a share ("\\server\..."); "\dir" and "dir" would depend on
-// the current drive or folder.
-bool IsFullPath(const std::wstring& path) {
-    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2])) return true;
-    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
-}
-
-bool IsPlainFileName(const wchar_t* name) {
-    if (!name || !*name) return false;
-    const std::wstring text(name);
-    if (text == L"." || text == L"..") return false;
-    return text.find_first_of(L"\\/:") == std::wstring::npos;
-}
 
 }  // namespace
 
@@ -39,23 +26,14 @@ unsigned ReadLanguageNumber(const std::wstring& profileFolder) {
 
 bool ReadLaunchBarServerPath(std::wstring* serverPath, HKEY root) {
     serverPath->clear();
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, kLaunchBarServerKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    // One spare character so that a value of exactly 520 bytes without terminator still ends.
-    wchar_t buffer[kServerPathBytes / sizeof(wchar_t) + 1] = {};
-    DWORD type = 0;
-    DWORD bytes = kServerPathBytes;
-    const LSTATUS result = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
-    buffer[bytes / sizeof(wchar_t)] = L'\0';  // registry strings need not be terminated
-    *serverPath = buffer;
-    return !serverPath->empty();
+    qln::UniqueKey key;
+    if (RegOpenKeyExW(root, kLaunchBarServerKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return false;
+    return qln::ReadRegistryString(key.get(), nullptr, kServerPathBytes, serverPath) && !serverPath->empty();
 }
 
 bool LanguageFilePath(const std::wstring& serverPath, unsigned lcid, const wchar_t* fileName, std::wstring* path) {
     path->clear();
-    if (!IsFullPath(serverPath) || !IsPlainFileName(fileName)) return false;
+    if (!qln::IsFullPath(serverPath) || !fileName || !qln::IsPlainFileName(fileName, wcslen(fileName))) return false;
     const size_t slash = serverPath.find_last_of(L"\\/");
     std::wstring folder = serverPath.substr(0, slash);
     while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();

@@ -1,0 +1,228 @@
+#include "SkinPackage.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "SkinNames.h"
+#include "Unzipper.h"
+
+namespace {
+
+// An ini file bigger than this is no skin's: it is not extracted to be read.
+const DWORD kMaxIniSize = 1 << 20;
+// Room left in a target folder's path for the names of the skin's files.
+const size_t kFileNameRoom = 64;
+const size_t kMaxFolderName = 64;
+const size_t kUniqueSuffix = 7;  // " (9999)"
+
+template <size_t N>
+bool CopyBounded(wchar_t (&field)[N], const std::wstring& text) {
+    if (text.size() >= N) return false;
+    wmemcpy(field, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The part of an entry name before its last name, with the '\' ("" at the top).
+std::wstring FolderOf(const std::wstring& name) {
+    const size_t slash = name.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
+}
+
+// Deletes the plain files of a folder, then the folder (skins are written flat).
+void RemoveFlatFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            const std::wstring file = folder + found.cFileName;
+            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(file.c_str());
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A new folder of this process's own below the temporary folder, with a trailing '\'.
+std::wstring MakePrivateFolder(std::wstring temp) {
+    if (temp.empty()) {
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetTempPathW(MAX_PATH, path);
+        if (length == 0 || length >= MAX_PATH) return std::wstring();
+        temp = path;
+    }
+    if (temp.back() != L'\\') temp += L'\\';
+    static LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring folder = temp + L"qlnskins-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(GetTickCount()) + L"-" +
+                                    std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+    }
+    return std::wstring();
+}
+
+// The skin's name read from ini entry `index`, extracted into the private folder and deleted.
+std::wstring ReadSkinName(CUnzipper* zip, int index, const std::wstring& privateFolder, const std::wstring& iniName,
+                          const SUPPORTED_SKINS& type) {
+    UnzipFileInfo info;
+    if (!zip->GetFileInfo(&info) || info.uncompressedSize > kMaxIniSize) return std::wstring();
+    if (!zip->UnzipCurrentFileW(privateFolder.c_str(), true)) return std::wstring();
+    // The extracted file carries the entry's own name, whatever case the type gives it. It
+    // is read under a name of its own: the profile functions may keep an earlier file of the
+    // same name and time stamp cached.
+    const std::wstring extracted = privateFolder + iniName;
+    const std::wstring file = extracted + L"." + std::to_wstring(index);
+    wchar_t name[255] = {};
+    if (MoveFileW(extracted.c_str(), file.c_str()))
+        GetPrivateProfileStringW(type.section, type.key, L"", name, 255, file.c_str());
+    else
+        DeleteFileW(extracted.c_str());
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+    return name;
+}
+
+// A new folder directly in the type's root, not on disk and not given to an earlier item.
+bool ChooseTarget(const SUPPORTED_SKINS& type, const std::wstring& skinName, const CTArray<IS_ITEM>& items,
+                  std::wstring* target) {
+    const std::wstring root = type.root;
+    const size_t used = root.size() + kUniqueSuffix + 1 + kFileNameRoom;
+    if (used >= MAX_PATH - 1) return false;
+    const size_t room = MAX_PATH - 1 - used;
+    *target = root + SkinFolderName(skinName, room < kMaxFolderName ? room : kMaxFolderName);
+    auto taken = [&items](const std::wstring& path) {
+        if (Exists(path)) return true;
+        for (int i = 0; i < items.GetCount(); ++i)
+            if (SameText(path + L"\\", items[i].targetFolder)) return true;
+        return false;
+    };
+    if (!MakeUniquePath(target, taken)) return false;
+    *target += L'\\';
+    return true;
+}
+
+// Makes the item's target folder (and the type's root). Only a folder made now is written
+// to: one that appeared since the scan is someone else's, so another new name is chosen.
+bool CreateTargetFolder(IS_ITEM* item) {
+    const size_t length = wcslen(item->targetFolder);
+    if (length < 2) return false;
+    std::wstring target(item->targetFolder, length - 1);
+    if (!CUnzipper::CreateFilePathW(target.c_str())) return false;
+    if (CreateDirectoryW(target.c_str(), nullptr)) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS || !MakeUniquePath(&target) || target.size() + 1 >= MAX_PATH)
+        return false;
+    return CreateDirectoryW(target.c_str(), nullptr) && CopyBounded(item->targetFolder, target + L"\\");
+}
+
+// Goes to entry `index` and tells the receiver its name; false when the name cannot be read.
+bool ReportEntry(CUnzipper* zip, int index, ISkinJobReceiver* receiver, std::wstring* name) {
+    const bool read = zip->GotoFile(index) && zip->GetFileNameW(name);
+    receiver->JobEntry(index, read ? name->c_str() : L"");
+    return read;
+}
+
+}  // namespace
+
+const wchar_t* SkinJobPage(SkinJobEnd end) {
+    switch (end) {
+    case SkinJobEnd::NotZip: return L"tabNotZip";
+    case SkinJobEnd::NoSkins: return L"tabNoSkins";
+    case SkinJobEnd::SkinsFound: return L"tabSelectSkins";
+    case SkinJobEnd::Installed:
+    case SkinJobEnd::InstallFailed: return L"tabFinished";
+    }
+    return L"tabFinished";
+}
+
+SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<IS_ITEM>* items,
+                       ISkinJobReceiver* receiver, const std::wstring& tempFolder) {
+    items->Clear();
+    CUnzipper zip;
+    if (!package || !zip.OpenW(package)) return SkinJobEnd::NotZip;
+    const int count = zip.GetFileCount();
+    receiver->JobStarted(count);
+    const std::wstring privateFolder = MakePrivateFolder(tempFolder);
+    for (int i = 0; i < count; ++i) {
+        std::wstring name;
+        if (!ReportEntry(&zip, i, receiver, &name)) continue;
+        const std::wstring last = name.substr(name.find_last_of(L'\\') + 1);
+        const int typeIndex = last.empty() ? -1 : types.FindByIniFile(last.c_str());
+        if (typeIndex < 0 || privateFolder.empty()) continue;
+        const SUPPORTED_SKINS& type = types[typeIndex];
+
+        IS_ITEM item = {};
+        const std::wstring skinName = ReadSkinName(&zip, i, privateFolder, last, type);
+        std::wstring target;
+        if (skinName.empty() || !CopyBounded(item.iniPath, name) || !CopyBounded(item.skinName, skinName) ||
+            !CopyBounded(item.typeName, std::wstring(type.name)) || !ChooseTarget(type, skinName, *items, &target) ||
+            !CopyBounded(item.targetFolder, target))
+            continue;
+        item.installed = types.IsInstalled(typeIndex, skinName.c_str()) ? 1 : 0;
+        items->Add(item);
+    }
+    zip.Close();
+    if (!privateFolder.empty()) RemoveFlatFolder(privateFolder);
+    return items->GetCount() ? SkinJobEnd::SkinsFound : SkinJobEnd::NoSkins;
+}
+
+SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver) {
+    // Per item: its package folder, and whether its target folder was made by this install.
+    struct Progress {
+        std::wstring folder;
+        bool created = false;
+    };
+    std::vector<Progress> progress(items->GetCount());
+    for (int k = 0; k < items->GetCount(); ++k) {
+        (*items)[k].failed = 0;
+        progress[k].folder = FolderOf((*items)[k].iniPath);
+    }
+
+    CUnzipper zip;
+    const bool opened = package && zip.OpenW(package);
+    const int count = opened ? zip.GetFileCount() : 0;
+    if (opened) receiver->JobStarted(count);
+    for (int i = 0; i < count; ++i) {
+        std::wstring name;
+        if (!ReportEntry(&zip, i, receiver, &name)) continue;
+        const std::wstring folder = FolderOf(name);
+        for (int k = 0; k < items->GetCount(); ++k) {
+            IS_ITEM& item = (*items)[k];
+            if (!item.selected || item.failed || !SameText(folder, progress[k].folder)) continue;
+            if (!progress[k].created) {
+                if (!CreateTargetFolder(&item)) {
+                    item.failed = 1;
+                    continue;
+                }
+                progress[k].created = true;
+            }
+            if (!zip.UnzipCurrentFileW(item.targetFolder, true)) item.failed = 1;
+        }
+    }
+    if (opened) zip.Close();
+
+    bool anyFailed = false;
+    for (int k = 0; k < items->GetCount(); ++k) {
+        IS_ITEM& item = (*items)[k];
+        if (!item.selected) continue;
+        if (!progress[k].created) item.failed = 1;
+        if (item.failed) {
+            anyFailed = true;
+            if (progress[k].created) RemoveFlatFolder(item.targetFolder);
+        } else {
+            item.installed = 1;
+        }
+    }
+    return anyFailed ? SkinJobEnd::InstallFailed : SkinJobEnd::Installed;
+}

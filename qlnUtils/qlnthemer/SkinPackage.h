@@ -1,0 +1,52 @@
+// The two jobs on a skin package: the scan finds the skins of the known types in it, the
+// install extracts the chosen ones into new folders of their types. A skin is the files
+// that lie in the same package folder as its type's ini file.
+#pragma once
+
+#include <string>
+
+#include "SkinTypes.h"
+#include "TArray.h"
+
+struct IS_ITEM {
+    wchar_t iniPath[260];  // the ini file's entry name in the package, '\' separated
+    wchar_t skinName[255];
+    wchar_t targetFolder[260];  // a new folder directly in the type's root, ending with '\'
+    wchar_t typeName[255];
+    int installed;  // installed already (scan), or extracted whole (install)
+    int selected;  // set by the wizard for the ticked rows
+    int failed;  // the install could not write every file of the skin
+};
+
+// How a job ended, and so which page the wizard shows.
+enum class SkinJobEnd {
+    NotZip,  // the package does not open as a zip archive
+    NoSkins,  // no skin of a known type with a name
+    SkinsFound,
+    Installed,  // every selected skin was written whole
+    InstallFailed,  // at least one selected skin failed; see IS_ITEM::failed
+};
+const wchar_t* SkinJobPage(SkinJobEnd end);
+
+// What a job tells the wizard while it runs, called on the job's thread. An implementation
+// must return at once and never wait for the user-interface thread.
+class ISkinJobReceiver {
+public:
+    virtual void JobStarted(int entryCount) = 0;
+    // Before entry `index` is looked at; the name is empty when it cannot be read.
+    virtual void JobEntry(int index, const wchar_t* entryName) = 0;
+    virtual void JobEnded(SkinJobEnd end) = 0;
+
+protected:
+    ~ISkinJobReceiver() = default;
+};
+
+// Lists the skins of the package in `items` (emptied first). The ini files are read from a
+// private folder made below tempFolder (empty: the user's temporary folder) and removed.
+SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<IS_ITEM>* items,
+                       ISkinJobReceiver* receiver, const std::wstring& tempFolder = std::wstring());
+
+// Extracts the selected items' files (those directly in their ini file's package folder)
+// flat into their target folders. An item is marked installed only when all its files are
+// written; a failed item is marked failed and its new folder removed.
+SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver);

@@ -1,0 +1,82 @@
+#include "SkinNames.h"
+
+#include "FileNames.h"
+#include "TArray.h"
+#include "qlntest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SkinNames, SanitiseReplacesSeparatorsAndWildcards) {
+    wchar_t text[] = L"My:Skin\\a/b*c?d\"e<f>g|h";
+    EXPECT_EQ(23, SanitiseName(text));
+    EXPECT_STREQ(L"My_Skin_a_b_c_d_e_f_g_h", text);
+}
+
+TEST(SkinNames, FolderNamesAreAlwaysPlainAndBounded) {
+    struct Case {
+        std::wstring name;
+        std::wstring folder;
+    } cases[] = {
+        {L"Blue", L"Blue"},
+        {L"My:Skin", L"My_Skin"},
+        {L".", L"_"},
+        {L"..", L"__"},
+        {L"", L"_"},
+        {L"a. ", L"a__"},
+        {L"CON", L"_CON"},
+        {L"nul.txt", L"_nul.txt"},
+        {L"com1", L"_com1"},
+        {L"../../evil", L".._.._evil"},
+        {L"tab\there", L"tab_here"},
+        {std::wstring(255, L'x'), std::wstring(64, L'x')},
+        {std::wstring(63, L'x') + L"\U0001F600", std::wstring(63, L'x')},  // a pair is never cut in two
+        {std::wstring(63, L'x') + L". y", std::wstring(63, L'x') + L"_"},  // cut, then the dot
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442", L"\u041f\u0440\u0438\u0432\u0435\u0442"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        const std::wstring folder = SkinFolderName(c.name, 64);
+        EXPECT_EQ(c.folder, folder);
+        EXPECT_TRUE(qln::IsPlainFileName(folder));
+    }
+}
+
+TEST(SkinNames, UniquePathCountsUpPastWhatIsTaken) {
+    qlntest::TempDir dir(L"unique");
+    std::wstring path = dir.File(L"My_Skin");
+    EXPECT_TRUE(MakeUniquePath(&path));
+    EXPECT_EQ(dir.File(L"My_Skin"), path);  // free: unchanged
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    ASSERT_TRUE(MakeUniquePath(&path));
+    EXPECT_EQ(dir.File(L"My_Skin (1)"), path);
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    path = dir.File(L"My_Skin");
+    ASSERT_TRUE(MakeUniquePath(&path));
+    EXPECT_EQ(dir.File(L"My_Skin (2)"), path);
+
+    // The extension stays last; a custom rule counts too.
+    std::wstring file = L"C:\\x\\skin.v2";
+    ASSERT_TRUE(MakeUniquePath(&file, [](const std::wstring& p) { return p != L"C:\\x\\skin (3).v2"; }));
+    EXPECT_EQ(L"C:\\x\\skin (3).v2", file);
+    std::wstring full = L"C:\\" + std::wstring(MAX_PATH - 6, L'n');
+    EXPECT_FALSE(MakeUniquePath(&full, [](const std::wstring&) { return true; }));
+}
+
+void* FailingRealloc(void*, size_t) { return nullptr; }
+
+TEST(SkinArray, AFailedGrowthKeepsTheElements) {
+    CTArray<int> grows;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(grows.Add(i * 10));
+    EXPECT_EQ(5, grows.GetCount());
+    EXPECT_EQ(40, grows[4]);
+    grows.Clear();
+    EXPECT_EQ(0, grows.GetCount());
+
+    CTArray<int> full(FailingRealloc);
+    EXPECT_FALSE(full.Add(1));
+    EXPECT_EQ(0, full.GetCount());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "SkinPackage.h"
+#include "SkinWorker.h"
+
+#include "FileNames.h"
+#include "SkinTestSupport.h"
+#include "ZipBuilder.h"
+#include "qlntest.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using qlntest::ZipEntry;
+using skintest::Ini;
+using skintest::WriteFileAt;
+using Tree = std::map<std::wstring, std::string>;
+
+class SkinPackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skintest::RemovePluginRegistrations();
+        ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(appData.c_str(), nullptr));
+    }
+    void TearDown() override { skintest::RemovePluginRegistrations(); }
+
+    // A plug-in type "Plug Skins" with ini "plug.ini" ([skin] Title) and its server in plugA.
+    void RegisterPlugin() {
+        std::string module;
+        for (wchar_t c : dir.Path() + L"\\plugA\\plug.dll") module += c == L'\\' ? std::string("\\\\") : std::string(1, char(c));
+        ASSERT_TRUE(skintest::ImportReg(
+            dir.Path(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                        "[HKEY_LOCAL_MACHINE\\Software\\Halvorn\\Quillon\\plugins\\{0A000000-0000-0000-0000-000000000001}]\r\n"
+                        "@=\"Plug Skins\"\r\n\"skinFile\"=\"plug.ini\"\r\n\"skinNameSection\"=\"skin\"\r\n"
+                        "\"skinNameValue\"=\"Title\"\r\n\r\n"
+                        "[HKEY_CLASSES_ROOT\\CLSID\\{0A000000-0000-0000-0000-000000000001}\\InprocServer32]\r\n"
+                        "@=\"" + module + "\"\r\n\r\n"));
+    }
+
+    SkinJobEnd Scan(const std::vector<ZipEntry>& entries) {
+        EXPECT_TRUE(qlntest::WriteZip(package, entries));
+        types.Load(appData + L"\\");
+        return ScanPackage(package.c_str(), types, &items, &receiver, temp);
+    }
+    SkinJobEnd InstallAll() {
+        for (int i = 0; i < items.GetCount(); ++i) items[i].selected = 1;
+        return InstallSkins(package.c_str(), &items, &receiver);
+    }
+
+    qlntest::TempDir dir{L"skinpkg"};
+    std::wstring temp = dir.File(L"temp");
+    std::wstring appData = dir.File(L"appdata");
+    std::wstring qln = appData + L"\\Velmor\\Quillon\\skins\\qln\\";
+    std::wstring package = dir.File(L"package.zip");
+    CSkinTypes types;
+    CTArray<IS_ITEM> items;
+    skintest::RecordingReceiver receiver;
+};
+
+TEST_F(SkinPackageTest, ScanFindsTheSkinsOfEveryTypeAndInstallWritesThem) {
+    RegisterPlugin();
+    ASSERT_TRUE(WriteFileAt(qln + L"Blue\\qlnskin.ini", Ini("general", "SkinName", "Blue")));
+    const std::vector<ZipEntry> entries = {
+        {"skins/blue/", ""},
+        {"skins/blue/qlnskin.ini", Ini("general", "SkinName", "Blue")},
+        {"skins/blue/bg.png", "blue bg"},
+        {"skins/blue/sub/deep.png", "never"},
+        {"host/Glass/QLNHOST-SKIN.INI", Ini("general", "SkinName", "Glass")},
+        {"host/Glass/qlnhost.xml", "<skin/>"},
+        {"plug/p1/plug.ini", Ini("skin", "Title", "P Two")},
+        {"plug/p1/a.png", "plug a"},
+        {"qlnskin.ini", Ini("general", "SkinName", "Top")},
+        {"top.png", "top"},
+        {"noname/qlnskin.ini", Ini("general", "Other", "x")},
+        {"noname/x.png", "never"},
+        {"readme.txt", "read me"},
+    };
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan(entries));
+
+    struct Expected {
+        const wchar_t* ini;
+        const wchar_t* name;
+        std::wstring target;
+        const wchar_t* type;
+        int installed;
+    } expected[] = {
+        {L"skins\\blue\\qlnskin.ini", L"Blue", qln + L"Blue (1)\\", L"Quillon", 1},
+        {L"host\\Glass\\QLNHOST-SKIN.INI", L"Glass", appData + L"\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\",
+         L"Standalone QLN Toolbar", 0},
+        {L"plug\\p1\\plug.ini", L"P Two", dir.File(L"plugA\\skins\\P Two\\"), L"Plug Skins", 0},
+        {L"qlnskin.ini", L"Top", qln + L"Top\\", L"Quillon", 0},
+    };
+    ASSERT_EQ(4, items.GetCount());
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(expected[i].ini, items[i].iniPath);
+        EXPECT_STREQ(expected[i].name, items[i].skinName);
+        EXPECT_EQ(expected[i].target, items[i].targetFolder);
+        EXPECT_STREQ(expected[i].type, items[i].typeName);
+        EXPECT_EQ(expected[i].installed, items[i].installed);
+    }
+    EXPECT_EQ(std::vector<int>{13}, receiver.started);
+    EXPECT_EQ(13u, receiver.entries.size());
+    EXPECT_EQ(L"host\\Glass\\QLNHOST-SKIN.INI", receiver.entries[4]);
+    // The ini files were read in a private folder that is gone again; nothing is installed yet.
+    EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
+    EXPECT_FALSE(GetFileAttributesW(expected[1].target.c_str()) != INVALID_FILE_ATTRIBUTES);
+
+    items[1].selected = 1;
+    items[2].selected = 1;
+    items[3].selected = 1;
+    const Tree before = qlntest::ReadTree(dir.Path());
+    ASSERT_EQ(SkinJobEnd::Installed, InstallSkins(package.c_str(), &items, &receiver));
+    Tree added = qlntest::ReadTree(dir.Path());
+    for (const auto& entry : before) added.erase(entry.first);
+    const Tree expectedAdded = {
+        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\", ""},
+        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\", ""},
+        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\QLNHOST-SKIN.INI", Ini("general", "SkinName", "Glass")},
+        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\qlnhost.xml", "<skin/>"},
+        {L"plugA\\", ""},
+        {L"plugA\\skins\\", ""},
+        {L"plugA\\skins\\P Two\\", ""},
+        {L"plugA\\skins\\P Two\\plug.ini", Ini("skin", "Title", "P Two")},
+        {L"plugA\\skins\\P Two\\a.png", "plug a"},
+        // Every file at the top of the package belongs to the skin whose ini lies there.
+        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\", ""},
+        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\qlnskin.ini", Ini("general", "SkinName", "Top")},
+        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\top.png", "top"},
+        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\readme.txt", "read me"},
+    };
+    EXPECT_EQ(expectedAdded, added);
+    EXPECT_EQ(1, items[0].installed);  // from before, untouched
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(1, items[i].installed);
+        EXPECT_EQ(0, items[i].failed);
+    }
+    EXPECT_EQ((std::vector<SkinJobEnd>{}), receiver.ends);  // the worker reports the end, not the job
+}
+
+TEST_F(SkinPackageTest, HostileSkinNamesBecomeNewPlainFoldersDirectlyInTheRoot) {
+    const std::vector<std::wstring> names = {L".", L"..", L"CON", L"a. ", std::wstring(255, L'x'),
+                                             L"\u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c", L"My:Skin",
+                                             L"..\\..\\evil", L"Twin", L"Twin"};
+    std::vector<ZipEntry> entries;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string folder = "s" + std::to_string(i) + "/";
+        entries.push_back({folder + "qlnskin.ini", skintest::UnicodeIni(L"general", L"SkinName", names[i])});
+        entries.push_back({folder + "f.png", "f" + std::to_string(i)});
+    }
+    ASSERT_TRUE(WriteFileAt(qln + L"My_Skin\\keep.txt", "keep"));
+    ASSERT_TRUE(WriteFileAt(dir.File(L"evil"), "outside"));
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan(entries));
+    ASSERT_EQ(static_cast<int>(names.size()), items.GetCount());
+
+    // Windows trims the value's trailing spaces; the name field holds 254 characters.
+    std::vector<std::wstring> read = names;
+    read[3] = L"a.";
+    read[4].resize(254);
+    const std::wstring folders[] = {L"_", L"__", L"_CON", L"a_", std::wstring(64, L'x'),
+                                    L"\u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c", L"My_Skin (1)",
+                                    L".._.._evil", L"Twin", L"Twin (1)"};
+    for (int i = 0; i < items.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i], items[i].skinName);
+        EXPECT_EQ(qln + folders[i] + L"\\", items[i].targetFolder);
+    }
+
+    const Tree outside = qlntest::ReadTree(dir.Path(), L"appdata");
+    ASSERT_EQ(SkinJobEnd::Installed, InstallAll());
+    EXPECT_EQ(outside, qlntest::ReadTree(dir.Path(), L"appdata"));
+    Tree expected = {{L"My_Skin\\", ""}, {L"My_Skin\\keep.txt", "keep"}};
+    for (size_t i = 0; i < names.size(); ++i) {
+        expected[folders[i] + L"\\"] = "";
+        expected[folders[i] + L"\\qlnskin.ini"] = entries[2 * i].data;
+        expected[folders[i] + L"\\f.png"] = entries[2 * i + 1].data;
+    }
+    EXPECT_EQ(expected, qlntest::ReadTree(qln));
+}
+
+TEST_F(SkinPackageTest, AFailedSkinIsReportedAndLeavesNoFolder) {
+    ZipEntry broken{"bad/broken.png", std::string(3000, 'b')};
+    broken.badCrc = true;
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan({{"bad/qlnskin.ini", Ini("general", "SkinName", "Bad")},
+                                            broken,
+                                            {"good/qlnskin.ini", Ini("general", "SkinName", "Good")},
+                                            {"good/g.png", "g"}}));
+    ASSERT_EQ(SkinJobEnd::InstallFailed, InstallAll());
+    EXPECT_EQ(1, items[0].failed);
+    EXPECT_EQ(0, items[0].installed);
+    EXPECT_EQ(0, items[1].failed);
+    EXPECT_EQ(1, items[1].installed);
+    const Tree expected = {{L"Good\\", ""}, {L"Good\\qlnskin.ini", Ini("general", "SkinName", "Good")}, {L"Good\\g.png", "g"}};
+    EXPECT_EQ(expected, qlntest::ReadTree(qln));
+
+    // A package gone by the time of the install fails every selected skin.
+    for (int i = 0; i < items.GetCount(); ++i) items[i].installed = 0;
+    ASSERT_TRUE(DeleteFileW(package.c_str()));
+    EXPECT_EQ(SkinJobEnd::InstallFailed, InstallSkins(package.c_str(), &items, &receiver));
+    EXPECT_EQ(1, items[0].failed);
+    EXPECT_EQ(1, items[1].failed);
+    EXPECT_EQ(0, items[1].installed);
+}
+
+TEST_F(SkinPackageTest, NotAZipAndNoNamedSkin) {
+    ASSERT_TRUE(qlntest::WriteFileBytes(package, "plain text, no archive"));
+    types.Load(appData + L"\\");
+    EXPECT_EQ(SkinJobEnd::NotZip, ScanPackage(package.c_str(), types, &items, &receiver, temp));
+    EXPECT_EQ(SkinJobEnd::NotZip, ScanPackage(dir.Path().c_str(), types, &items, &receiver, temp));
+    EXPECT_EQ(SkinJobEnd::NotZip, ScanPackage(nullptr, types, &items, &receiver, temp));
+
+    EXPECT_EQ(SkinJobEnd::NoSkins, Scan({{"a/qlnskin.ini", Ini("general", "Other", "x")},
+                                         {"b/qlnskin.ini", Ini("general", "SkinName", "")},
+                                         {"c/skin.ini", Ini("general", "SkinName", "C")}}));
+    EXPECT_EQ(0, items.GetCount());
+    EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
+    EXPECT_STREQ(L"tabNotZip", SkinJobPage(SkinJobEnd::NotZip));
+    EXPECT_STREQ(L"tabNoSkins", SkinJobPage(SkinJobEnd::NoSkins));
+    EXPECT_STREQ(L"tabSelectSkins", SkinJobPage(SkinJobEnd::SkinsFound));
+    EXPECT_STREQ(L"tabFinished", SkinJobPage(SkinJobEnd::InstallFailed));
+}
+
+// The worker only posts: the window's thread learns of the end by a notice and joins; a
+// thread that does not pump at all can still join.
+TEST_F(SkinPackageTest, TheWorkerPostsItsProgressAndEnd) {
+    const UINT kNotice = WM_APP + 7;
+    HWND window = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(qlntest::WriteZip(package, {{"s/qlnskin.ini", Ini("general", "SkinName", "S")}, {"s/a.png", "a"}}));
+    types.Load(appData + L"\\");
+    CPostingJobReceiver posting(window, kNotice);
+    {
+        CSkinJobWorker worker(types, &items, &posting);
+        auto runToEnd = [&]() {
+            CPostingJobReceiver::State state;
+            int notices = 0;
+            const ULONGLONG end = GetTickCount64() + 10000;
+            while (!state.ended && GetTickCount64() < end) {
+                MSG message;
+                if (PeekMessageW(&message, window, kNotice, kNotice, PM_REMOVE)) {
+                    ++notices;
+                    state = posting.Take();
+                } else {
+                    Sleep(2);
+                }
+            }
+            EXPECT_GT(notices, 0);
+            worker.Join();
+            EXPECT_FALSE(worker.IsRunning());
+            return state;
+        };
+        ASSERT_TRUE(worker.Start(CSkinJobWorker::kScan, package, temp));
+        CPostingJobReceiver::State state = runToEnd();
+        EXPECT_EQ(SkinJobEnd::SkinsFound, state.end);
+        EXPECT_EQ(2, state.entryCount);
+        EXPECT_EQ(1, state.entry);
+        EXPECT_EQ(L"s\\a.png", state.entryName);
+        ASSERT_EQ(1, items.GetCount());
+
+        items[0].selected = 1;
+        posting.Reset();
+        ASSERT_TRUE(worker.Start(CSkinJobWorker::kInstall, package));
+        worker.Join();  // no pumping: the worker never waits for this thread
+        EXPECT_TRUE(posting.Take().ended);
+        EXPECT_EQ(SkinJobEnd::Installed, posting.Take().end);
+        EXPECT_EQ(1, items[0].installed);
+
+        ASSERT_TRUE(worker.Start(CSkinJobWorker::kScan, dir.File(L"missing.zip")));
+    }  // the owner joins before the items go
+    EXPECT_EQ(SkinJobEnd::NotZip, posting.Take().end);
+    DestroyWindow(window);
+}
+
+}  // namespace

@@ -345,4 +345,5 @@ int CXUIElement::VerticalUnitsToPixels(int units) {
 void CXUIElement::ForgetWindows() {
     m_window = nullptr;
     for (int i = 0; i < m_childCount; ++i) m_children[i]->ForgetWindows();
+    m_run.Release();
 }

@@ -6,9 +6,13 @@
 #include <windows.h>
 #include <msxml2.h>
 
+#include "XUIRunResources.h"
 #include "XUIText.h"
 
 class CXUIEngine;
+namespace xui {
+class Kit;
+}
 
 class CXUIElement {
 public:
@@ -86,6 +90,8 @@ public:
     int GetCellSpaceY() const { return m_cellSpaceYPixels; }
     int GetWidthUnits() const { return m_widthUnits; }
     int GetHeightUnits() const { return m_heightUnits; }
+    // Freed when the dialog's windows go (or with the element).
+    xui::RunResources& RunResources() { return m_run; }
 
     static const int kHorizontal = 0;
     static const int kVertical = 1;
@@ -96,7 +102,8 @@ protected:
     // Dialog units to pixels through the parent's window (horizontal, vertical).
     int HorizontalUnitsToPixels(int units);
     int VerticalUnitsToPixels(int units);
-    // Clears the window handles of this subtree once its windows are gone.
+    // Clears the window handles of this subtree once its windows are gone and frees
+    // what its elements made for the run.
     void ForgetWindows();
 
     CXUIElement* m_parent;
@@ -129,4 +136,8 @@ protected:
     // dialog run again converts the description's values, not the last run's pixels.
     int m_cellSpaceXPixels = 0, m_cellSpaceYPixels = 0;
     int m_maxWidthPixels = 0, m_maxHeightPixels = 0;
+
+private:
+    friend class xui::Kit;  // binds and unbinds the windows it creates
+    xui::RunResources m_run;
 };

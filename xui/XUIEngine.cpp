@@ -8,6 +8,13 @@
 #include "XUIElement.h"
 #include "XUIText.h"
 #include "XUIXml.h"
+#include "controls/XUIActions.h"
+#include "controls/XUIBasic.h"
+#include "controls/XUIChoices.h"
+#include "controls/XUILabels.h"
+#include "controls/XUINumbers.h"
+#include "controls/XUIPictures.h"
+#include "controls/XUIUrl.h"
 
 namespace {
 
@@ -33,48 +40,48 @@ struct FactoryEntry {
 // The tags in the order they are matched. An element class joins the library by
 // putting its maker beside its tag here.
 const FactoryEntry kFactory[] = {
-    {L"window", nullptr},
+    {L"window", Make<CXUIWindow>},
     {L"dialog", MakeDialog},
-    {L"textbox", nullptr},
+    {L"textbox", Make<CXUITextBox>},
     {L"box", MakeBox<CXUIBox::kOrientFromAttribute>},
-    {L"button", nullptr},
-    {L"groupbox", nullptr},
-    {L"label", nullptr},
-    {L"checkbox", nullptr},
-    {L"radio", nullptr},
-    {L"combobox", nullptr},
+    {L"button", Make<CXUIButton>},
+    {L"groupbox", Make<CXUIGroupbox>},
+    {L"label", Make<CXUILabel>},
+    {L"checkbox", Make<CXUICheckbox>},
+    {L"radio", Make<CXUIRadio>},
+    {L"combobox", Make<CXUIComboBox>},
     {L"menupopup", nullptr},
     {L"menuitem", nullptr},
-    {L"radiogroup", nullptr},
-    {L"spin", nullptr},
+    {L"radiogroup", Make<CXUIRadioGroup>},
+    {L"spin", Make<CXUISpin>},
     {L"tabbox", nullptr},
     {L"tabpanel", nullptr},
     {L"vbox", MakeBox<CXUIBox::kOrientVertical>},
     {L"hbox", MakeBox<CXUIBox::kOrientHorizontal>},
     {L"spacer", Make<CXUISpacer>},
     {L"menubar", nullptr},
-    {L"listitem", nullptr},
+    {L"listitem", Make<CXUIListItem>},
     {L"menuseparator", nullptr},
     {L"tabswitcher", nullptr},
     {L"tab", nullptr},
     {L"color", nullptr},
-    {L"slider", nullptr},
+    {L"slider", Make<CXUISlider>},
     {L"hotkey", nullptr},
-    {L"picture", nullptr},
+    {L"picture", Make<CXUIPicture>},
     {L"listbox", nullptr},
-    {L"line", nullptr},
-    {L"url", nullptr},
+    {L"line", Make<CXUILine>},
+    {L"url", Make<CXUIUrl>},
     {L"list", nullptr},
     {L"selectfile", nullptr},
     {L"ext", nullptr},
     {L"listcol", nullptr},
     {L"checkslist", nullptr},
     {L"checkitem", nullptr},
-    {L"freedraw", nullptr},
-    {L"disabler", nullptr},
-    {L"sendcmd", nullptr},
+    {L"freedraw", Make<CXUIFreeDraw>},
+    {L"disabler", Make<CXUIDisabler>},
+    {L"sendcmd", Make<CXUISendCMD>},
     {L"progress", nullptr},
-    {L"openhelp", nullptr},
+    {L"openhelp", Make<CXUIOpenHelp>},
     {L"datepicker", nullptr},
     {L"selectfolder", nullptr},
     {L"toolbar", nullptr},

@@ -145,7 +145,9 @@ TEST_F(DialogTest, EventsReachTheDialogWithTheirSender) {
     EXPECT_EQ(L"number hscroll 7", dialog.events[2]);
     EXPECT_EQ(0u, dialog.events[3].rfind(L"rest contextmenu ", 0)) << xuitest::Narrow(dialog.events[3]);
     EXPECT_EQ(L"number drawitem " + std::to_wstring(dialog.FindById(L"number")->GetControlId()), dialog.events[4]);
-    EXPECT_EQ(L"(none) command 555", dialog.unhandled.back());
+    // Version 6 buttons add custom-draw notices of their own to what nobody took.
+    EXPECT_NE(dialog.unhandled.end(),
+              std::find(dialog.unhandled.begin(), dialog.unhandled.end(), L"(none) command 555"));
 }
 
 TEST_F(DialogTest, NotificationsGoToTheSendingElement) {

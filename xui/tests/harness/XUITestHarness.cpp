@@ -108,6 +108,8 @@ int CProbeElement::OnMnemonic(UINT key) {
 }
 
 int CProbeElement::OnNotify(WPARAM, NMHDR* header) {
+    // Only the list view speaks: version 6 buttons send custom-draw notices on every paint.
+    if (m_kind != kListView) return 0;
     FireEvent(L"notify", static_cast<LONG_PTR>(static_cast<int>(header->code)), header);
     return header->code == static_cast<UINT>(NM_CLICK) ? 1 : 0;
 }

@@ -1,0 +1,133 @@
+#include "XUIUrl.h"
+
+#include <cwchar>
+
+#include "XUIXml.h"
+
+const xui::BoundClass CXUIUrl::kClass = {L"XUI_URL_CLASS", L"XUIUrl_this", CS_HREDRAW | CS_VREDRAW | CS_PARENTDC,
+                                         IDC_ARROW, COLOR_BTNFACE + 1};
+
+int CXUIUrl::QueryTag(const wchar_t* tag, CXUIElement** element) { return QueryOwnTag(tag, L"url", element); }
+
+int CXUIUrl::ReadXML(IXMLDOMNode* node) {
+    CXUIElement::ReadXML(node);
+    m_text = GetLocalizedText(node, L"text");
+    m_url = GetLocalizedText(node, L"url");
+    static const wchar_t* const kAligns[] = {L"left", L"right"};
+    m_alignRight = xui::AttributeKeyword(node, L"textalign", kAligns, 2, 0) == 1;
+    return 1;
+}
+
+void CXUIUrl::Create() {
+    m_hover = false;
+    HWND window = xui::Kit::CreateBoundControl(this, kClass, xui::ControlSpec(nullptr, m_text.get(), 0));
+    const SIZE text = xui::Kit::MeasureTextInFont(window, m_plainFont.get(), m_text.get());
+    const int least = VerticalUnitsToPixels(8);
+    m_minWidth = text.cx;
+    m_minHeight = text.cy > least ? text.cy : least;
+}
+
+bool CXUIUrl::MayOpen(const wchar_t* url) {
+    static const wchar_t* const kSchemes[] = {L"http://", L"https://", L"mailto:"};
+    if (!url) return false;
+    for (const wchar_t* scheme : kSchemes) {
+        const size_t length = wcslen(scheme);
+        if (_wcsnicmp(url, scheme, length) == 0 && url[length]) return true;
+    }
+    return false;
+}
+
+void CXUIUrl::Paint(HWND window) {
+    qln::PaintScope paint(window);
+    HDC dc = paint.dc();
+    qln::SelectedObject plain(dc, m_plainFont.get());
+    xui::Kit::PaintParentBackground(window, dc);
+    if (!HasText()) return;
+    RECT client;
+    GetClientRect(window, &client);
+    SetBkMode(dc, TRANSPARENT);
+    RECT extent = client;
+    const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    DrawTextW(dc, m_text.get(), -1, &extent, flags | DT_CALCRECT);
+    const int width = extent.right - extent.left;
+    m_link = client;
+    if (m_alignRight)
+        m_link.left = client.right - width;
+    else
+        m_link.right = client.left + width;
+    qln::SelectedObject underlined(dc, m_hover ? m_underlinedFont.get() : nullptr);
+    SetTextColor(dc, RGB(0, 0, 255));
+    DrawTextW(dc, m_text.get(), -1, &m_link, flags | (m_alignRight ? DT_RIGHT : 0));
+}
+
+void CALLBACK CXUIUrl::LeaveTimer(HWND window, UINT, UINT_PTR, DWORD) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    HWND under = WindowFromPoint(cursor);
+    wchar_t className[256] = {};
+    if (under) GetClassNameW(under, className, 256);
+    const bool inside = PtInRect(&rect, cursor) != FALSE;
+    // A tooltip or a menu over the link keeps the hover look.
+    if ((inside && under == window) || wcscmp(className, L"#32768") == 0 || wcscmp(className, L"CPPTooltip") == 0)
+        return;
+    KillTimer(window, kLeaveTimer);
+    PostMessageW(window, WM_MOUSELEAVE, 0, 0);
+}
+
+LRESULT CXUIUrl::WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        LOGFONTW font = {};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+        m_plainFont.reset(CreateFontIndirectW(&font));
+        font.lfUnderline = TRUE;
+        m_underlinedFont.reset(CreateFontIndirectW(&font));
+        return 0;
+    }
+    case WM_NCDESTROY:
+        m_underlinedFont.reset();
+        m_plainFont.reset();
+        m_hover = false;
+        break;
+    case WM_PAINT:
+        Paint(window);
+        return 0;
+    case WM_MOUSEMOVE: {
+        if (!HasText()) return 0;
+        const int x = static_cast<short>(LOWORD(lParam));
+        const bool over = m_link.left < x && x < m_link.right;
+        if (over != m_hover) {
+            m_hover = over;
+            SetTimer(window, kLeaveTimer, 50, LeaveTimer);
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        KillTimer(window, kLeaveTimer);
+        m_hover = false;
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_SETCURSOR:
+        if (!m_hover) break;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_LBUTTONDOWN: {
+        const int x = static_cast<short>(LOWORD(lParam));
+        if (!HasText() || x < m_link.left || x > m_link.right) return 0;
+        if (m_url && xui::EqualsNoCase(m_url.get(), L":notify:")) {
+            FireEvent(L"clicked", 0, nullptr);
+        } else if (MayOpen(m_url.get())) {
+            xui::SystemCalls().shellExecute(window, L"open", m_url.get(), nullptr, nullptr, SW_SHOWNORMAL);
+        }
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

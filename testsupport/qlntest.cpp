@@ -155,6 +155,8 @@ void AppendChunk(std::string* out, const char* type, const std::string& data) {
     AppendBE32(out, (uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
 }
 
+}  // namespace
+
 std::wstring ScreenshotFolder() {
     wchar_t dir[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"QLN_SCREENSHOT_DIR", dir, MAX_PATH);
@@ -168,8 +170,6 @@ std::wstring ScreenshotFolder() {
     }
     return folder;
 }
-
-}  // namespace
 
 bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride) {
     if (width <= 0 || height <= 0) return false;

@@ -54,6 +54,9 @@ bool PumpUntil(Pred pred, DWORD timeoutMs) {
     return true;
 }
 
+// The run's screenshot folder (QLN_SCREENSHOT_DIR as a Wine path, else the current folder).
+std::wstring ScreenshotFolder();
+
 // Saves what the screen shows of a window (or the whole screen for nullptr) as
 // <name>.png in the run's screenshot folder (QLN_SCREENSHOT_DIR, else the current folder).
 // Returns the file's path, empty on failure.

@@ -1,0 +1,128 @@
+// A help page using the whole tag set, painted by the GDI back-end with Wine's fonts
+// and compared with its golden image.
+//
+// Pixels count as equal when no colour channel differs by more than kTolerance; up to
+// kAllowedShare of the pixels may differ (glyph edges move with font versions). A known
+// difference is marked by adding its rectangle and the reason to kKnownDifferences.
+// After a deliberate change, the test leaves the new picture as
+// html-helppage-actual.png among the screenshots; it replaces golden/helppage.png.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Handles.h"
+#include "HtmlRenderer.h"
+#include "VmDIB.h"
+#include "qlntest.h"
+
+namespace {
+
+const int kTolerance = 48;
+const double kAllowedShare = 0.005;
+
+struct KnownDifference {
+    RECT area;
+    const char* why;
+};
+const KnownDifference kKnownDifferences[] = {
+    {{0, 0, 0, 0}, "none so far"},
+};
+
+const wchar_t kHelpPage[] =
+    L"<title>Help &amp; tips</title><body bgcolor=#FFFFE1>"
+    L"<h1>Toolbar</h1><h2>Docking</h2><h3>Options</h3>"
+    L"A <b>bold</b>, <strong>strong</strong>, <i>italic</i>, <u>underlined</u> and <strike>struck</strike> word; "
+    L"<a href='help.htm'>a link</a>, <small>small</small> and <big>big</big> text, H<sub>2</sub>O and "
+    L"x<sup>2</sup>. <font face='Courier New, monospace' color=navy size=+2>Courier</font> "
+    L"<font color=#C00000 size=3>sized</font> &copy; &euro; &#8364; &hellip;"
+    L"<hr><center>centred line</center><p align=right>right aligned</p>"
+    L"<p align=justify>Justified text spreads its words over the whole width of the line, "
+    L"so that both edges are straight, except on the last line.</p>"
+    L"<div align=center>a centred <i>block</i></div>"
+    L"<table border=1 cellpadding=2 cellspacing=2 width=90% bgcolor=#F0F0F0>"
+    L"<tr><th>Key</th><th colspan=2>Meaning</th></tr>"
+    L"<tr bgcolor=#E0E8FF><td rowspan=2 valign=middle>F1</td><td>help</td><td nowrap>on this control</td></tr>"
+    L"<tr><td align=right>Esc</td><td bgcolor=yellow>closes</td></tr></table>"
+    L"<ul><li>first<li>second<ul><li>nested</ul></ul>"
+    L"<ol><li>one<li>two<ol><li>alpha<li>beta</ol></ol>"
+    L"<pre>pre  formatted\n\tline</pre>"
+    L"<blockquote>A quotation stands apart, indented on both sides.</blockquote>"
+    L"<table align=left border=1 bordercolor=red cellpadding=1><tr><td>float</td></tr></table>"
+    L"Text flows beside a floating table<br clear=all>and continues below it."
+    L"<img src=x.png><input type=text><select><option>o</select><textarea>t</textarea><form></form>";
+
+class NoProgress : public CHTMLProgress {
+public:
+    void OnProgress(int) override {}
+    void OnProgressRange(int, int) override {}
+    void OnTitle(const wchar_t*) override {}
+    void OnStatus(int) override {}
+};
+
+bool Known(int x, int y) {
+    for (const KnownDifference& known : kKnownDifferences) {
+        const POINT point = {x, y};
+        if (PtInRect(&known.area, point)) return true;
+    }
+    return false;
+}
+
+TEST(HtmlGolden, HelpPageMatchesItsGoldenImage) {
+    NoProgress progress;
+    qln::UniqueMemoryDC measureDc(CreateCompatibleDC(nullptr));
+    HtmlGdiCanvas measure(measureDc.get());
+    HtmlRenderer renderer(&progress, &measure);
+    renderer.Load(kHelpPage, L"Tahoma", -11, RGB(0, 0, 0), L"/");
+    RECT extent = {10, 10, 320, 10};
+    renderer.MeasureExtent(&extent);
+    const int width = extent.right + 10, height = extent.bottom + 10;
+    ASSERT_GT(width, 300);
+    ASSERT_LT(height, 2000);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    qln::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_TRUE(bitmap && bits);
+    {
+        qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
+        qln::SelectedObject selected(dc.get(), bitmap.get());
+        HtmlGdiCanvas canvas(dc.get());
+        const RECT all = {0, 0, width, height};
+        canvas.FillRect(all, RGB(255, 255, 255));
+        renderer.Paint(canvas, all, 0, 0);
+        GdiFlush();
+    }
+    const auto* actual = static_cast<const BYTE*>(bits);
+    const std::wstring saved = qlntest::ScreenshotFolder() + L"\\html-helppage-actual.png";
+    qlntest::WritePng(saved, actual, width, height, width * 4);
+
+    CVmDIB golden;
+    HRSRC resource = FindResourceW(nullptr, L"helppage.png", RT_RCDATA);
+    ASSERT_TRUE(resource && golden.LoadFromResource(resource, nullptr))
+        << "no golden image; the picture of this run is html-helppage-actual.png";
+    ASSERT_EQ(width, golden.GetWidth());
+    ASSERT_EQ(height, golden.GetHeight());
+    const BYTE* expected = golden.GetBits();  // bottom-up
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* want = expected + static_cast<size_t>(height - 1 - y) * width * 4;
+        const BYTE* got = actual + static_cast<size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            bool same = true;
+            for (int c = 0; c < 3; ++c) same = same && std::abs(want[x * 4 + c] - got[x * 4 + c]) <= kTolerance;
+            if (!same && !Known(x, y)) ++differing;
+        }
+    }
+    EXPECT_LE(differing, static_cast<int>(kAllowedShare * width * height))
+        << differing << " pixels differ; the picture of this run is html-helppage-actual.png";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Handles.h"
+#include "XUIControlKit.h"
 #include "XUIDialog.h"
 #include "XUIEngine.h"
 #include "XUIXml.h"
@@ -10,14 +11,15 @@
 
 namespace {
 
-const wchar_t kThisProperty[] = L"xuictxhelp_this";
+const xui::BoundClass kPopupClass = {L"XUI_CONTEXTHELP_CLASS", L"xuictxhelp_this", CS_HREDRAW | CS_VREDRAW,
+                                     IDC_ARROW, COLOR_INFOBK + 1};
+const wchar_t* const kThisProperty = kPopupClass.property;
 const int kMargin = 10;
 const int kTextWidth = 310;
 const int kGap = 5;
 
 }  // namespace
 
-const wchar_t CXUIContextHelp::kClassName[] = L"XUI_CONTEXTHELP_CLASS";
 
 SIZE ContextHelpSize(const RECT& extent, int imgWidth, int imgHeight) {
     imgWidth = std::max(imgWidth, 0);
@@ -39,17 +41,8 @@ POINT ContextHelpPosition(const RECT& anchor, const RECT& workArea, SIZE size) {
 }
 
 CXUIContextHelp::CXUIContextHelp(CXUIEngine* engine) : m_engine(engine), m_renderer(this) {
-    HINSTANCE module = engine ? engine->GetModule() : GetModuleHandleW(nullptr);
-    WNDCLASSW existing;
-    if (GetClassInfoW(module, kClassName, &existing)) return;
-    WNDCLASSW windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = module;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_INFOBK + 1));
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);
+    xui::Kit::RegisterWindowClass(engine ? engine->GetModule() : GetModuleHandleW(nullptr), kPopupClass,
+                                  WindowProc);
 }
 
 CXUIContextHelp::~CXUIContextHelp() { Close(); }
@@ -133,7 +126,7 @@ HWND CXUIContextHelp::ShowTip(const wchar_t* control, HWND anchor, const wchar_t
 
     m_shown = index;
     HINSTANCE module = m_engine ? m_engine->GetModule() : GetModuleHandleW(nullptr);
-    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"", WS_POPUP | WS_VISIBLE, at.x,
+    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kPopupClass.name, L"", WS_POPUP | WS_VISIBLE, at.x,
                                  at.y, size.cx, size.cy, nullptr, nullptr, module, this);
     if (!popup) m_shown = -1;
     return popup;

@@ -53,8 +53,6 @@ public:
     const HtmlRenderer& GetRenderer() const { return m_renderer; }
     const ContextHelpTip* GetShownTip() const { return m_shown >= 0 ? &m_tips[m_shown] : nullptr; }
 
-    static const wchar_t kClassName[];
-
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     int FindTip(const wchar_t* control, const wchar_t* tag) const;

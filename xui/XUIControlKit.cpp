@@ -39,7 +39,10 @@ HWND Kit::CreateControl(CXUIElement* element, const ControlSpec& spec) {
 
 bool Kit::RegisterBoundClass(CXUIElement* element, const BoundClass& windowClass, WNDPROC procedure) {
     CXUIEngine* engine = element->GetEngine();
-    HINSTANCE module = engine ? engine->GetModule() : GetModuleHandleW(nullptr);
+    return RegisterWindowClass(engine ? engine->GetModule() : GetModuleHandleW(nullptr), windowClass, procedure);
+}
+
+bool Kit::RegisterWindowClass(HINSTANCE module, const BoundClass& windowClass, WNDPROC procedure) {
     WNDCLASSEXW existing = {sizeof existing};
     if (GetClassInfoExW(module, windowClass.name, &existing)) return true;
     WNDCLASSEXW wc = {sizeof wc};

@@ -73,6 +73,10 @@ public:
         return CreateWindowFor(element, spec, element);
     }
 
+    // Registers a library class in the module unless it is there already, for windows
+    // that are no element's own (the context help popup keeps its object itself).
+    static bool RegisterWindowClass(HINSTANCE module, const BoundClass& windowClass, WNDPROC procedure);
+
     // The element bound to a window of a library class, or null.
     static CXUIElement* BoundElement(HWND window, const wchar_t* property);
 

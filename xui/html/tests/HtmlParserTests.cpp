@@ -124,6 +124,10 @@ TEST_F(Parser, StylesReachTheWords) {
     EXPECT_EQ(RGB(1, 2, 3), Word(L"n").textColor);
     EXPECT_EQ(0, Word(L"n").align);
     EXPECT_EQ(-1, Word(L"n").link);
+    Load(L"<h1>head</h1> <h3>sub</h3> body");
+    EXPECT_TRUE(Word(L"head").bold);
+    EXPECT_TRUE(Word(L"sub").bold);
+    EXPECT_FALSE(Word(L"body").bold);
 }
 
 TEST_F(Parser, FontSizesChangeTheMagnitudeAndAreBounded) {

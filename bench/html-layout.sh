@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The HTML renderer's load and layout of hostile documents (10,000-deep lists, nested
+# tables, sizes of 2x10^9, huge borders, 1,000 cells spanning 1,000 columns, a 1 MB word,
+# an empty table with a height), each against the baseline of plain words of the same
+# length measured in the same run. Prints one ratio a document: hostile / plain.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+bench_init html-layout
+exe=$(bench_exe bench_html_layout)
+wine "$exe" | tr -d '\r' | while read -r name hostile _ plain; do
+  echo "$name: ${hostile} ms, plain text ${plain} ms" >&2
+  bench_ratio "$name vs plain text" "$hostile" "$plain"
+done

@@ -530,10 +530,14 @@ void HtmlRenderer::PaintItems(HtmlCanvas& canvas, const RECT& clip, const HtmlIt
         RECT ring = box;
         const int rings = std::min(item.frameWidth, HtmlRenderer::kMaxBorder);
         for (int k = 0; k < rings && ring.left < ring.right && ring.top < ring.bottom; ++k) {
+            // Sunken: grey top-left, white bottom-right; raised the other way round.
             COLORREF first = item.frameColor, second = item.frameColor;
             if (item.frameColor == kHtmlSunken) first = RGB(128, 128, 128), second = RGB(255, 255, 255);
             else if (item.frameColor == kHtmlRaised) first = RGB(255, 255, 255), second = RGB(128, 128, 128);
-            if (hovered) first = second = RGB(255, 0, 0);
+            if (hovered) {
+                first = RGB(255, 0, 0);
+                if (item.frameColor != kHtmlSunken && item.frameColor != kHtmlRaised) second = first;
+            }
             if (item.frame & HtmlItem::kLeft) canvas.DrawLine(ring.left, ring.top, ring.left, ring.bottom, first);
             if (item.frame & HtmlItem::kTop) canvas.DrawLine(ring.left, ring.top, ring.right, ring.top, first);
             if (item.frame & HtmlItem::kRight)

@@ -197,6 +197,7 @@ HtmlItem* HtmlBuilder::AddText(HtmlItems& out, const Style& style, std::wstring 
         item->textColor = RGB(0, 0, 255);
         item->link = style.link;
     }
+    item->frameColor = item->textColor;
     if (style.underline || style.link >= 0) item->frame |= HtmlItem::kBottom;
     if (style.strike) {
         item->frame |= HtmlItem::kStrike;
@@ -276,7 +277,7 @@ void HtmlBuilder::Run(size_t pos, size_t end, Style style, HtmlItems& out, int d
                 for (const auto& attribute : Attributes(tagPos, end))
                     if (EqualsNoCase(attribute.first, L"clear")) clear = true;
                 if (HtmlItem* item = AddBreak(out, st)) item->clear = clear;
-                state.wordSeen = false;
+                if (!st.pre) state.wordSeen = false;
                 break;
             }
             case kI: st.italic = true; break;
@@ -320,7 +321,7 @@ void HtmlBuilder::Run(size_t pos, size_t end, Style style, HtmlItems& out, int d
                     AddSpace(out, st);
                     AddBreak(out, st);
                 }
-                if (tag == kP) state.wordSeen = false;
+                if (tag == kP && !st.pre) state.wordSeen = false;
                 break;
             }
             case kDivEnd: BlockBreak(out, state); break;
@@ -689,7 +690,7 @@ size_t HtmlBuilder::Block(size_t pos, size_t end, int tag, RunState& state, Html
     Run(pos, blockEnd, inner, box->children, depth + 1);
     Append(out, std::move(box));
     if (HtmlItem* closing = AddBreak(out, st)) closing->table = serial;
-    state.wordSeen = false;
+    if (!pre) state.wordSeen = false;
     size_t resume = PastGreater(m_s, blockEnd, end);
     if (pre) {
         while (resume < end && IsSpace(m_s[resume])) ++resume;
@@ -712,6 +713,13 @@ SIZE HtmlRenderer::Measure(const std::wstring& face, int height, bool bold, bool
     if (m_canvas) return m_canvas->MeasureText(font, text, length);
     HtmlGdiCanvas screen;
     return screen.MeasureText(font, text, length);
+}
+
+SIZE HtmlRenderer::MeasureText(const wchar_t* face, int height, bool bold, bool italic, const wchar_t* text,
+                               int length) {
+    if (!text) return SIZE{0, 0};
+    if (length < 0) length = static_cast<int>(wcslen(text));
+    return Measure(face ? face : L"", height, bold, italic, text, length);
 }
 
 void HtmlRenderer::Load(const wchar_t* text, const wchar_t* face, int fontHeight, COLORREF textColor,

@@ -103,6 +103,9 @@ public:
     static void OffsetChildren(HtmlItem& box, int dx, int dy);
     static void ResetLayout(HtmlItems& items);
 
+    // The extent of a text (length -1: up to its end) in a font of the document.
+    SIZE MeasureText(const wchar_t* face, int height, bool bold, bool italic, const wchar_t* text, int length);
+
     static COLORREF ParseColor(const wchar_t* text);
     static std::vector<std::pair<std::wstring, std::wstring>> ParseAttributes(const wchar_t* tagText);
     static void DecodeEntities(std::wstring& text);

@@ -150,8 +150,13 @@ TEST_F(ContextHelpTest, TipsAreChosenByControlAndTagAndPlacedNextToTheControl) {
         UpdateWindow(popup);
         ASSERT_FALSE(m_engine.draws.empty());
         EXPECT_EQ(L"DrawImage picture 10 10 32 64", m_engine.draws.back());
-        qlntest::SaveScreenshot(popup, L"xui-contexthelp-picture");
     });
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        qlntest::SaveScreenshot(d.GetContextHelp().GetPopup(), L"xui-contexthelp-picture");
+        d.ShowContextHelp(L"name", nullptr);
+    });
+    dialog.steps.push_back(
+        [](CLoggingDialog& d) { qlntest::SaveScreenshot(d.GetContextHelp().GetPopup(), L"xui-contexthelp-text"); });
     dialog.steps.push_back([](CLoggingDialog& d) { d.GetContextHelp().Close(); d.EndWith(IDOK); });
     EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FixedCanvas.h"
+#include "HtmlNames.h"
 #include "HtmlRenderer.h"
 
 namespace {
@@ -182,10 +183,15 @@ TEST_F(Parser, EntitiesAreDecodedOnceAndNeverYieldNul) {
         std::wstring text = c.text;
         HtmlRenderer::DecodeEntities(text);
         EXPECT_EQ(c.decoded, text) << Narrow(c.text);
+        // The same on the items a document builds: one word holding the decoded text.
+        const HtmlItems& items = Load(c.text);
+        ASSERT_EQ(1u, items.size()) << Narrow(c.text);
+        EXPECT_EQ(c.decoded, items[0]->text) << Narrow(c.text);
     }
 }
 
 TEST_F(Parser, ColoursByNameOrDigits) {
+    EXPECT_EQ(140, html::NamedColorCount());
     struct Case {
         const wchar_t* text;
         COLORREF color;
@@ -195,7 +201,11 @@ TEST_F(Parser, ColoursByNameOrDigits) {
         {L"#0A0B0C", RGB(10, 11, 12)}, {L"0a0b0c", RGB(10, 11, 12)}, {L"#fff", RGB(0xFF, 0xF0, 0)},
         {L"#", RGB(0, 0, 0)}, {L"", RGB(0, 0, 0)}, {L"#12", RGB(0x12, 0, 0)},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.color, HtmlRenderer::ParseColor(c.text)) << Narrow(c.text);
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.color, HtmlRenderer::ParseColor(c.text)) << Narrow(c.text);
+        Load(L"<font color='" + std::wstring(c.text) + L"'>w");
+        EXPECT_EQ(c.color, Word(L"w").textColor) << Narrow(c.text);
+    }
 }
 
 TEST_F(Parser, AttributesQuotedUnquotedAndCutOff) {

@@ -24,7 +24,13 @@ std::atomic<const wchar_t*> g_current{nullptr};
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
     const wchar_t* current = g_current.load();
-    wprintf(L"crash %ls 0x%08lx\n", current ? current : L"?", info->ExceptionRecord->ExceptionCode);
+    const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+    wprintf(L"crash %ls 0x%08lx", current ? current : L"?", record.ExceptionCode);
+    // Access violations say whether they read or wrote, and where.
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
+        wprintf(L" %ls 0x%08llx", record.ExceptionInformation[0] ? L"writing" : L"reading",
+                static_cast<unsigned long long>(record.ExceptionInformation[1]));
+    wprintf(L"\n");
     fflush(stdout);
     ExitProcess(2);
 }

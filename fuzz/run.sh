@@ -8,6 +8,9 @@
 #   QLN_FUZZ_UNCHECKED=1 fuzz/run.sh ...  FreeImage alone, as the loader once used it
 #   QLN_FUZZ_OUT=DIR                      default build-fuzz/
 set -euo pipefail
+# Braced so bash reads the whole script first: a checkout during a long run must not
+# change what the run executes.
+{
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-30}
 jobs=${2:-2}
@@ -19,17 +22,19 @@ found=$out/found$suffix
 mkdir -p "$corpus" "$found"
 bash "$root/fuzz/make-seeds.sh" "$out/seeds" >/dev/null
 cd "$out"
-# A refused allocation comes back null, as it does on Windows.
-export ASAN_OPTIONS=allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+# A refused allocation comes back null, as it does on Windows. Leaks on FreeImage's
+# error paths are not what this looks for.
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 log=$out/run$suffix.log
-# Fork mode goes on after a finding; a hang is an input that takes over 10 s. Leaks
-# on FreeImage's error paths are not what this looks for.
+# Fork mode goes on after a finding; a hang is an input that takes over 10 s.
 nice "$fuzzer" "$corpus" "$out/seeds" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
-  -ignore_ooms=1 -detect_leaks=0 -max_total_time=$((minutes * 60)) -timeout=10 \
+  -ignore_ooms=1 -max_total_time=$((minutes * 60)) -timeout=10 \
   -rss_limit_mb=3072 -malloc_limit_mb=1536 -max_len=65536 -artifact_prefix="$found/" \
   >"$log" 2>&1 || true
-echo "fuzz: $(grep -o 'exec/s: [0-9]*' "$log" | tail -n1), $(grep -c '^#' "$log") status lines"
-grep -E '^#[0-9]+' "$log" | tail -n1
+# The last status line: inputs run, coverage, corpus size, findings, seconds.
+grep -a -o '#[0-9]*: cov: [^#]*time: [0-9]*s' "$log" | tail -n1 || true
 echo "fuzz: $(ls "$corpus" | wc -l) inputs in the corpus, $(ls "$found" | wc -l) found in $found"
-grep -h -E 'ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error|SUMMARY' "$log" |
+grep -a -h -E 'ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error|SUMMARY' "$log" |
   sed 's/==[0-9]*==//; s/0x[0-9a-f]*/ADDR/g' | sort | uniq -c | sort -rn | head -40 || true
+exit 0
+}

@@ -116,6 +116,15 @@ def negative_height_icon():
             + struct.pack("<BBBBHHII", 4, 1, 0, 0, 1, 32, len(image), 22) + image)
 
 write("hostile-negative-height.ico", negative_height_icon())
+
+# An icon image of 64 bits per pixel: the decoder made 8-bit rows and copied 64-bit
+# rows into them, and the damaged heap then had it read through a null pointer.
+def wide_pixel_icon():
+    image = struct.pack("<IiiHHIIiiII", 40, 4, 8, 1, 64, 0, 0, 0, 0, 0, 0) + bytes(64)
+    return (struct.pack("<HHH", 0, 1, 1)
+            + struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, 40, 22) + image)
+
+write("hostile-null-read.ico", wide_pixel_icon())
 # Formats the programs never use, each of which made the decoder loop forever:
 # an IFF whose chunk sizes never add up to its form size,
 write("hostile-spin.iff", b"FORM" + struct.pack(">I", 17) + b"ILBM" + b"ABCD"

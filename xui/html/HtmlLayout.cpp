@@ -44,9 +44,11 @@ struct Float {
 
 class LayoutRun {
 public:
-    LayoutRun(HtmlRenderer& renderer, const RECT& rect, HtmlItems& items)
+    // A measuring run finds the widths content needs: lines and tables stay at the
+    // left, since shifting them inside a 2000-pixel rectangle would count as width.
+    LayoutRun(HtmlRenderer& renderer, const RECT& rect, HtmlItems& items, bool measuring = false)
         : m_renderer(renderer), m_items(items), m_left(rect.left), m_right(rect.right), m_baseLeft(rect.left),
-          m_baseRight(rect.right), m_x(rect.left), m_y(rect.top) {}
+          m_baseRight(rect.right), m_x(rect.left), m_y(rect.top), m_measuring(measuring) {}
 
     void Run();
 
@@ -63,6 +65,7 @@ private:
     int m_x, m_y;
     std::vector<Float> m_floats;
     HtmlItem* m_pendingRule = nullptr;
+    bool m_measuring;
 };
 
 void LayoutRun::Run() {
@@ -133,7 +136,7 @@ void LayoutRun::EndLine(size_t first, size_t last, bool byBreak) {
         lineWidth -= m_items[lastContent - 1]->width;
 
     const int width = m_right - m_left;
-    const int align = m_items[first]->align;
+    const int align = m_measuring ? 0 : m_items[first]->align;
     int shift = 0;
     if (align == 2) shift = std::max(0, (width - lineWidth) / 2);
     if (align == 1) shift = std::max(0, width - lineWidth);
@@ -203,7 +206,8 @@ void LayoutRun::MeasureCell(HtmlItem& box) {
     if (box.cache[1] >= 0 && box.cache[2] >= 0) return;
     for (int pass = 0; pass < 2; ++pass) {
         const RECT rect = {0, 0, pass == 0 ? 0 : kWideMeasure, kUnbounded};
-        m_renderer.Layout(rect, box.children);
+        LayoutRun run(m_renderer, rect, box.children, true);
+        run.Run();
         int right = 0, bottom = 0;
         Extent(box.children, &right, &bottom);
         box.cache[1 + pass] = Clamp(right, 0, HtmlRenderer::kMaxSize);
@@ -417,7 +421,9 @@ size_t LayoutRun::PlaceTable(size_t open) {
     int originX = m_left;
     const int originY = m_y;
     const int room = m_right - m_left;
-    if (frame.floatSide == 1) originX = m_right - totalWidth;
+    if (m_measuring) {
+        // Stays at the left edge.
+    } else if (frame.floatSide == 1) originX = m_right - totalWidth;
     else if (frame.align == 2) originX += std::max(0, (room - totalWidth) / 2);
     else if (frame.align == 1) originX += std::max(0, room - totalWidth);
 

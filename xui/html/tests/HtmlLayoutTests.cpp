@@ -148,6 +148,9 @@ TEST_F(Layout, TableWidths) {
          {30, 30, 60}},
         {L"<table cellpadding=0 cellspacing=0><tr><td width=10>a<td width=10>b<tr><td colspan=2>cccccccc</table>",
          300, {10, 10, 20}},
+        // Centred and right-aligned content needs no more than its own width.
+        {L"<table cellpadding=0 cellspacing=0><tr><th>ab<td align=right>cd<td><center>ef</center>"
+         L"<table align=center><tr><td>g</table></table>", 300, {16, 12, 22}},
         // A "nowrap" cell keeps its words on one line; with a "width" it wraps inside it.
         {L"<table width=40 cellpadding=0 cellspacing=0><tr><td nowrap>aa bb cc</table>", 300, {48}},
         {L"<table cellpadding=0 cellspacing=0><tr><td nowrap width=20>aa bb cc</table>", 300, {20}},

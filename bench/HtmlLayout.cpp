@@ -76,6 +76,8 @@ int main() {
         {"wide-spans", L"<table><tr>" + Repeat(L"<td colspan=1000>c", 1000) + L"</table>"},
         {"megabyte-word", std::wstring(1 << 20, L'w')},
         {"empty-table-height", L"<table height=1000></table>"},
+        {"many-floats", Repeat(L"<table align=left><tr><td>f</table>", 20000)},
+        {"preformatted-tabs", L"<pre>" + Repeat(L" \t", 200000)},
     };
     for (const Document& document : documents) {
         // The baseline: ordinary words, as many characters as the document.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The HTML renderer's load and layout of hostile documents (10,000-deep lists, nested
 # tables, sizes of 2x10^9, huge borders, 1,000 cells spanning 1,000 columns, a 1 MB word,
-# an empty table with a height), each against the baseline of plain words of the same
+# an empty table with a height, 20,000 floating tables, 200,000 tabs in preformatted
+# text), each against the baseline of plain words of the same
 # length measured in the same run. Prints one ratio a document: hostile / plain.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"

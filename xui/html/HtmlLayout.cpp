@@ -11,6 +11,8 @@ namespace {
 const int kUnbounded = INT_MAX / 4;
 // The unwrapped width a cell's content is measured in.
 const int kWideMeasure = 2000;
+// Floats side by side; one more starts below them.
+const size_t kMaxFloats = 16;
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
@@ -418,6 +420,10 @@ size_t LayoutRun::PlaceTable(size_t open) {
     const int totalWidth = static_cast<int>(std::min<long long>(tableTotal, INT_MAX / 8));
     const int totalHeight = static_cast<int>(std::min<long long>(rowsTotal, INT_MAX / 8));
 
+    const bool floating = frame.floatSide == 0 || frame.floatSide == 1;
+    // A float with no room beside the others starts below them.
+    if (floating && !m_floats.empty() && (m_floats.size() >= kMaxFloats || totalWidth > m_right - m_left))
+        EndAllFloats();
     int originX = m_left;
     const int originY = m_y;
     const int room = m_right - m_left;
@@ -457,7 +463,7 @@ size_t LayoutRun::PlaceTable(size_t open) {
         m_items[i]->y = originY;
     }
 
-    if (frame.floatSide == 0 || frame.floatSide == 1) {
+    if (floating) {
         // Lines after a floating table start again at its top beside it.
         m_floats.push_back({frame.floatSide, totalWidth, originY + totalHeight});
         if (frame.floatSide == 0)

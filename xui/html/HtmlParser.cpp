@@ -142,6 +142,10 @@ private:
     struct RunState {
         Style style;
         bool wordSeen = false;
+        // Characters of the text items since the last item of another kind, counted
+        // up to item `counted` (so tabs never walk back over the whole run).
+        size_t column = 0;
+        size_t counted = 0;
     };
 
     std::vector<std::pair<std::wstring, std::wstring>> Attributes(size_t tagPos, size_t end) {
@@ -383,10 +387,11 @@ void HtmlBuilder::Run(size_t pos, size_t end, Style style, HtmlItems& out, int d
             }
             if (c == L'\t') {
                 // Up to the next multiple of 5 characters since the last item of another kind.
-                size_t count = 0;
-                for (size_t i = out.size(); i > 0 && out[i - 1]->kind == HtmlItem::kText; --i)
-                    count += out[i - 1]->text.size();
-                for (size_t n = 5 - count % 5; n > 0; --n) AddSpace(out, st);
+                for (; state.counted < out.size(); ++state.counted) {
+                    const HtmlItem& item = *out[state.counted];
+                    state.column = item.kind == HtmlItem::kText ? state.column + item.text.size() : 0;
+                }
+                for (size_t n = 5 - state.column % 5; n > 0; --n) AddSpace(out, st);
             } else {
                 AddSpace(out, st);
                 if (c == L'\r' || c == L'\n') AddBreak(out, st);

@@ -211,6 +211,12 @@ TEST_F(Layout, FloatsNarrowTheLinesBesideThem) {
     EXPECT_EQ(36, Boxes()[0]->x);
     EXPECT_EQ(0, At(L"aa").x);
     EXPECT_EQ(24, At(L"bb").y) << "clear moves below the float";
+    // A float with no room beside the earlier ones goes below them.
+    Lay(L"<table align=left cellpadding=0 cellspacing=0><tr><td>ffff</table>"
+        L"<table align=left cellpadding=0 cellspacing=0><tr><td>ggggggg</table>x", 60);
+    EXPECT_EQ(12, Boxes()[1]->y);
+    EXPECT_EQ(0, Boxes()[1]->x);
+    EXPECT_EQ(42, At(L"x").x);
     Lay(L"<table align=left cellpadding=0 cellspacing=0><tr><td>ffff</table>" + std::wstring(8, L'w'), 60);
     EXPECT_EQ(0, At(std::wstring(8, L'w').c_str()).x) << "too wide beside the float: the float ends";
     EXPECT_EQ(12, At(std::wstring(8, L'w').c_str()).y);
@@ -271,7 +277,8 @@ TEST_F(Layout, HostileDocumentsEndWithBoundedSizes) {
         L"<table height=1000></table><table height=100><tr></tr></table>",
         L"<p align=justify>" + Repeat(L"&#1; ", 1000),
         Repeat(L"<div align=right><div align=left>", 5000),
-        Repeat(L"<table align=left><tr><td>f</table>", 500) + Repeat(L"word ", 500),
+        Repeat(L"<table align=left><tr><td>f</table>", 20000) + Repeat(L"word ", 500),
+        L"<pre>" + Repeat(L" \t", 200000),
     };
     for (const std::wstring& text : cases) {
         SCOPED_TRACE(testing::Message() << "case of " << text.size() << " characters");

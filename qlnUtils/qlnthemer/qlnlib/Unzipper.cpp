@@ -3,11 +3,10 @@
 #include "FileNames.h"
 #include "Handles.h"
 
-// unzip.h first: iowin32.h uses its declarations.
 #include <minizip/unzip.h>
-#include <minizip/iowin32.h>
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -17,6 +16,100 @@ const unsigned long kUtf8NameFlag = 0x800;
 const DWORD kCopyBuffer = 0x5000;
 
 unzFile Zip(void* zip) { return static_cast<unzFile>(zip); }
+
+// The archive read through a wide path with a read-ahead buffer: minizip reads each
+// header field on its own, a few bytes at a time, and each read would be a system call.
+struct ArchiveFile {
+    HANDLE file;
+    ZPOS64_T position;  // where the next read starts
+    ZPOS64_T bufferStart;
+    DWORD bufferLength;
+    bool failed;
+    char buffer[0x10000];
+};
+
+voidpf ZCALLBACK OpenArchive(voidpf, const void* path, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    HANDLE file = CreateFileW(static_cast<const wchar_t*>(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    auto* archive = new (std::nothrow) ArchiveFile;
+    if (!archive) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    archive->file = file;
+    archive->position = archive->bufferStart = 0;
+    archive->bufferLength = 0;
+    archive->failed = false;
+    return archive;
+}
+
+bool ReadAt(ArchiveFile* archive, ZPOS64_T position, void* into, DWORD size, DWORD* got) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(position);
+    if (!SetFilePointerEx(archive->file, at, nullptr, FILE_BEGIN) || !ReadFile(archive->file, into, size, got, nullptr)) {
+        archive->failed = true;
+        return false;
+    }
+    return true;
+}
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* into, uLong size) {
+    auto* archive = static_cast<ArchiveFile*>(stream);
+    char* out = static_cast<char*>(into);
+    uLong done = 0;
+    while (done < size) {
+        const ZPOS64_T end = archive->bufferStart + archive->bufferLength;
+        if (archive->position >= archive->bufferStart && archive->position < end) {
+            const ZPOS64_T available = end - archive->position;
+            const uLong take = available < size - done ? static_cast<uLong>(available) : size - done;
+            memcpy(out + done, archive->buffer + (archive->position - archive->bufferStart), take);
+            archive->position += take;
+            done += take;
+            continue;
+        }
+        DWORD got = 0;
+        if (size - done >= sizeof archive->buffer) {  // large reads bypass the buffer
+            if (!ReadAt(archive, archive->position, out + done, size - done, &got) || got == 0) break;
+            archive->position += got;
+            done += got;
+            continue;
+        }
+        if (!ReadAt(archive, archive->position, archive->buffer, sizeof archive->buffer, &got) || got == 0) break;
+        archive->bufferStart = archive->position;
+        archive->bufferLength = got;
+    }
+    return done;
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) { return static_cast<ArchiveFile*>(stream)->position; }
+
+long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* archive = static_cast<ArchiveFile*>(stream);
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: archive->position = offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR: archive->position += offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_END: {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(archive->file, &size)) return -1;
+        archive->position = static_cast<ZPOS64_T>(size.QuadPart) + offset;
+        return 0;
+    }
+    }
+    return -1;
+}
+
+int ZCALLBACK CloseArchive(voidpf, voidpf stream) {
+    auto* archive = static_cast<ArchiveFile*>(stream);
+    const int result = CloseHandle(archive->file) ? 0 : -1;
+    delete archive;
+    return result;
+}
+
+int ZCALLBACK ArchiveError(voidpf, voidpf stream) { return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0; }
 
 std::wstring Widen(const char* text, int length, UINT codePage) {
     if (length == 0) return std::wstring();
@@ -85,8 +178,8 @@ bool CUnzipper::Open(const char* path) {
 bool CUnzipper::OpenW(const wchar_t* path) {
     Close();
     if (!path || !*path) return false;
-    zlib_filefunc64_def files;
-    fill_win32_filefunc64W(&files);
+    zlib_filefunc64_def files = {OpenArchive, ReadArchive, WriteArchive, TellArchive,
+                                 SeekArchive, CloseArchive, ArchiveError, nullptr};
     m_zip = unzOpen2_64(path, &files);
     if (!m_zip) return false;
     m_defaultFolder = path;
@@ -274,13 +367,10 @@ bool CUnzipper::ExtractTo(const std::wstring& target, const Entry& entry) {
     if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) return false;
     // A file that is there already is replaced only by a complete one: the entry is
     // written beside it first.
-    bool replace = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     std::wstring written = target;
-    qln::UniqueFile out;
-    if (!replace) {
-        out.reset(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        replace = !out && GetLastError() == ERROR_FILE_EXISTS;
-    }
+    qln::UniqueFile out(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool replace = !out && GetLastError() == ERROR_FILE_EXISTS;
     if (replace) {
         const std::wstring folder = target.substr(0, target.find_last_of(L'\\'));
         wchar_t temporary[MAX_PATH];

@@ -11,6 +11,7 @@
 namespace {
 
 using qlntest::ZipEntry;
+using Tree = std::map<std::wstring, std::string>;
 
 std::string Narrow(const std::wstring& text) {
     char buffer[MAX_PATH * 2] = {};
@@ -273,6 +274,25 @@ TEST_F(UnzipperTest, ADamagedArchiveWritesNothing) {
     EXPECT_FALSE(zip.UnzipFileW(1, target.c_str()));
     const std::map<std::wstring, std::string> expected = {{L"a.txt", "aaa"}};
     EXPECT_EQ(expected, qlntest::ReadTree(target));
+}
+
+TEST_F(UnzipperTest, ExtractsArchivesLargerThanItsReadBuffer) {
+    // Stored and deflated entries around and across the 64 KiB read-ahead, small ones between.
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 6; ++i) {
+        ZipEntry entry{"big" + std::to_string(i) + ".bin", Noise(40000 + 30000 * i, i)};
+        entry.deflate = i % 2 == 0;
+        entries.push_back(entry);
+        entries.push_back({"small" + std::to_string(i) + ".txt", std::string(i + 1, 's')});
+    }
+    OpenZip(entries);
+    const std::wstring target = dir.File(L"out");
+    Tree expected;
+    for (int i = zip.GetFileCount() - 1; i >= 0; --i) {  // backwards: every read seeks
+        ASSERT_TRUE(zip.UnzipFileW(i, target.c_str()));
+        expected[std::wstring(entries[i].name.begin(), entries[i].name.end())] = entries[i].data;
+    }
+    EXPECT_TRUE(expected == qlntest::ReadTree(target));
 }
 
 TEST_F(UnzipperTest, RefusesTargetsPastThePathLimit) {

@@ -39,7 +39,9 @@ private:
 };
 
 // Keeps the latest report of a job and posts `message` to the window when there is news
-// and no earlier notice is still waiting. The window's thread reads it with Take().
+// and no earlier notice is still waiting. The window's thread reads it with Take(); once
+// it says ended, the window joins the worker (which has nothing left to wait for) and
+// only then shows the page of the end and enables the buttons again.
 class CPostingJobReceiver : public ISkinJobReceiver {
 public:
     struct State {

@@ -18,6 +18,8 @@ using skintest::Ini;
 using skintest::WriteFileAt;
 using Tree = std::map<std::wstring, std::string>;
 
+const std::wstring kAppData = L"app data \u0416\u65e5";
+
 class SkinPackageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,9 +54,10 @@ protected:
 
     qlntest::TempDir dir{L"skinpkg"};
     std::wstring temp = dir.File(L"temp");
-    std::wstring appData = dir.File(L"appdata");
+    // Names outside the system code page on the way, as a user's own folder may have them.
+    std::wstring appData = dir.File(kAppData);
     std::wstring qln = appData + L"\\Velmor\\Quillon\\skins\\qln\\";
-    std::wstring package = dir.File(L"package.zip");
+    std::wstring package = dir.File(L"\u041f\u0430\u043a\u0435\u0442 \u65e5\u672c.zip");
     CSkinTypes types;
     CTArray<IS_ITEM> items;
     skintest::RecordingReceiver receiver;
@@ -117,20 +120,20 @@ TEST_F(SkinPackageTest, ScanFindsTheSkinsOfEveryTypeAndInstallWritesThem) {
     Tree added = qlntest::ReadTree(dir.Path());
     for (const auto& entry : before) added.erase(entry.first);
     const Tree expectedAdded = {
-        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\", ""},
-        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\", ""},
-        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\QLNHOST-SKIN.INI", Ini("general", "SkinName", "Glass")},
-        {L"appdata\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\qlnhost.xml", "<skin/>"},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qlnhost\\", ""},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\", ""},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\QLNHOST-SKIN.INI", Ini("general", "SkinName", "Glass")},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qlnhost\\Glass\\qlnhost.xml", "<skin/>"},
         {L"plugA\\", ""},
         {L"plugA\\skins\\", ""},
         {L"plugA\\skins\\P Two\\", ""},
         {L"plugA\\skins\\P Two\\plug.ini", Ini("skin", "Title", "P Two")},
         {L"plugA\\skins\\P Two\\a.png", "plug a"},
         // Every file at the top of the package belongs to the skin whose ini lies there.
-        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\", ""},
-        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\qlnskin.ini", Ini("general", "SkinName", "Top")},
-        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\top.png", "top"},
-        {L"appdata\\Velmor\\Quillon\\skins\\qln\\Top\\readme.txt", "read me"},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qln\\Top\\", ""},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qln\\Top\\qlnskin.ini", Ini("general", "SkinName", "Top")},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qln\\Top\\top.png", "top"},
+        {kAppData + L"\\Velmor\\Quillon\\skins\\qln\\Top\\readme.txt", "read me"},
     };
     EXPECT_EQ(expectedAdded, added);
     EXPECT_EQ(1, items[0].installed);  // from before, untouched
@@ -169,9 +172,9 @@ TEST_F(SkinPackageTest, HostileSkinNamesBecomeNewPlainFoldersDirectlyInTheRoot) 
         EXPECT_EQ(qln + folders[i] + L"\\", items[i].targetFolder);
     }
 
-    const Tree outside = qlntest::ReadTree(dir.Path(), L"appdata");
+    const Tree outside = qlntest::ReadTree(dir.Path(), kAppData);
     ASSERT_EQ(SkinJobEnd::Installed, InstallAll());
-    EXPECT_EQ(outside, qlntest::ReadTree(dir.Path(), L"appdata"));
+    EXPECT_EQ(outside, qlntest::ReadTree(dir.Path(), kAppData));
     Tree expected = {{L"My_Skin\\", ""}, {L"My_Skin\\keep.txt", "keep"}};
     for (size_t i = 0; i < names.size(); ++i) {
         expected[folders[i] + L"\\"] = "";

@@ -243,8 +243,9 @@ bool CUnzipper::GetFileInfo(UnzipFileInfo* info) {
     info->compressionMethod = i.compression_method;
     info->dosDateTime = i.dosDate;
     info->crc32 = i.crc;
-    info->compressedSize = static_cast<DWORD>(i.compressed_size);
-    info->uncompressedSize = static_cast<DWORD>(i.uncompressed_size);
+    // Sizes of large entries saturate rather than wrap to a small number.
+    info->compressedSize = static_cast<DWORD>(i.compressed_size < MAXDWORD ? i.compressed_size : MAXDWORD);
+    info->uncompressedSize = static_cast<DWORD>(i.uncompressed_size < MAXDWORD ? i.uncompressed_size : MAXDWORD);
     info->internalAttributes = i.internal_fa;
     info->externalAttributes = i.external_fa;
     const size_t length = strlen(info->name);

@@ -8,7 +8,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
   cmake ninja-build make perl patch dpkg-dev pkgconf
   wine wine64 wine32:i386 fonts-wine fonts-liberation
-  xvfb xauth xdotool python3 openssl imagemagick googletest unzip
+  xvfb xauth xdotool python3 openssl imagemagick googletest unzip curl
 )
 # `setup-machine.sh fuzz`: also what the native image fuzzer (fuzz/) builds with.
 if [ "${1:-}" = fuzz ]; then

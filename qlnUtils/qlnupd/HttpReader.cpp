@@ -3,6 +3,7 @@
 #include "SystemProxy.h"
 
 #include <process.h>
+#include <wincrypt.h>
 
 #include <vector>
 
@@ -10,6 +11,8 @@
 // deprecated but keeps it working.
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace {
 
@@ -34,6 +37,71 @@ BOOL CALLBACK InitCurlOnce(PINIT_ONCE, void*, void**) {
 // never on the transfer threads themselves.
 void EnsureCurlInitialised() {
     InitOnceExecuteOnce(&g_curlInitOnce, InitCurlOnce, nullptr, nullptr);
+}
+
+// A root of the Windows store that vouches for servers: valid now, allowed to sign
+// certificates and, when it names uses, named for server authentication.
+bool VouchesForServers(PCCERT_CONTEXT root) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    if (CompareFileTime(&root->pCertInfo->NotBefore, &now) > 0 || CompareFileTime(&now, &root->pCertInfo->NotAfter) > 0)
+        return false;
+    BYTE keyUsage[2] = {};
+    if (CertGetIntendedKeyUsage(root->dwCertEncodingType, root->pCertInfo, keyUsage, sizeof keyUsage)) {
+        if (!(keyUsage[0] & CERT_KEY_CERT_SIGN_KEY_USAGE)) return false;
+    } else if (GetLastError()) {
+        return false;
+    }
+    DWORD size = 0;
+    if (!CertGetEnhancedKeyUsage(root, 0, nullptr, &size)) return false;
+    std::vector<BYTE> buffer(size ? size : sizeof(CERT_ENHKEY_USAGE));
+    auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+    if (!CertGetEnhancedKeyUsage(root, 0, usage, &size)) return false;
+    // No uses named: good for every use, unless Windows says it is good for none.
+    if (!usage->cUsageIdentifier) return static_cast<HRESULT>(GetLastError()) == CRYPT_E_NOT_FOUND;
+    for (DWORD index = 0; index < usage->cUsageIdentifier; ++index) {
+        if (strcmp(usage->rgpszUsageIdentifier[index], szOID_PKIX_KP_SERVER_AUTH) == 0) return true;
+    }
+    return false;
+}
+
+// The roots that Windows trusts, read once per process and shared by every transfer:
+// opening the system store takes a third of a second under Wine, which libcurl's own
+// import paid again on each transfer.
+INIT_ONCE g_rootsOnce = INIT_ONCE_STATIC_INIT;
+X509_STORE* g_roots = nullptr;
+
+BOOL CALLBACK LoadRootsOnce(PINIT_ONCE, void*, void**) {
+    HCERTSTORE system = CertOpenSystemStoreW(0, L"ROOT");
+    if (!system) return TRUE;
+    X509_STORE* roots = X509_STORE_new();
+    int added = 0;
+    for (PCCERT_CONTEXT root = nullptr; roots && (root = CertEnumCertificatesInStore(system, root)) != nullptr;) {
+        if (!VouchesForServers(root)) continue;
+        const unsigned char* der = root->pbCertEncoded;
+        X509* certificate = d2i_X509(nullptr, &der, static_cast<long>(root->cbCertEncoded));
+        if (!certificate) continue;
+        // Windows may hold a root twice; OpenSSL refuses the second copy.
+        if (X509_STORE_add_cert(roots, certificate) == 1) ++added;
+        X509_free(certificate);
+    }
+    CertCloseStore(system, 0);
+    if (added) {
+        // As libcurl sets up its own stores.
+        X509_STORE_set_flags(roots, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        g_roots = roots;
+    } else {
+        X509_STORE_free(roots);
+    }
+    return TRUE;
+}
+
+// Hands each TLS connection the shared roots in place of the store libcurl made.
+CURLcode UseWindowsRoots(CURL*, void* tls, void*) {
+    InitOnceExecuteOnce(&g_rootsOnce, LoadRootsOnce, nullptr, nullptr);
+    if (!g_roots || X509_STORE_up_ref(g_roots) != 1) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(tls), g_roots);
+    return CURLE_OK;
 }
 
 // The transfer whose callbacks run on this thread, if any.
@@ -348,7 +416,7 @@ void CHttpReader::Run(Transfer& transfer) {
         // against the roots that Windows trusts.
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+        curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, UseWindowsRoots);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(handle, CURLOPT_USERAGENT,

@@ -525,9 +525,9 @@ TEST_F(HttpReaderTest, SystemProxyPerProtocolIsHonoured) {
     }
 }
 
-// Puts the stand-in's test authority among the current user's trusted roots, where
-// libcurl's native certificate store support looks, and takes it out again. The registry
-// store writes its changes when it is closed, so every change closes it at once.
+// Puts the stand-in's test authority among the current user's trusted roots, where the
+// reader looks, and takes it out again. The registry store writes its changes when it is
+// closed, so every change closes it at once.
 class TrustedTestAuthority {
 public:
     TrustedTestAuthority() {
@@ -565,20 +565,24 @@ private:
     bool m_installed = false;
 };
 
+// The reader reads the trusted roots once per process, at its first HTTPS transfer, so the
+// authority is in place before any test runs.
+class TrustedAuthorityEnvironment : public testing::Environment {
+public:
+    void SetUp() override { authority = std::make_unique<TrustedTestAuthority>(); }
+    void TearDown() override { authority.reset(); }
+    std::unique_ptr<TrustedTestAuthority> authority;
+};
+TrustedAuthorityEnvironment* const g_trustedAuthority = static_cast<TrustedAuthorityEnvironment*>(
+    testing::AddGlobalTestEnvironment(new TrustedAuthorityEnvironment));
+
 class HttpsReaderTest : public HttpReaderTest {
 protected:
-    static void SetUpTestSuite() { s_authority = new TrustedTestAuthority(); }
-    static void TearDownTestSuite() {
-        delete s_authority;
-        s_authority = nullptr;
-    }
     void SetUp() override {
         HttpReaderTest::SetUp();
-        ASSERT_TRUE(s_authority && s_authority->Installed());
+        ASSERT_TRUE(g_trustedAuthority->authority && g_trustedAuthority->authority->Installed());
     }
-    static TrustedTestAuthority* s_authority;
 };
-TrustedTestAuthority* HttpsReaderTest::s_authority = nullptr;
 
 TEST_F(HttpsReaderTest, TrustedServerIsAccepted) {
     for (const wchar_t* host : {L"127.0.0.1", L"localhost"}) {

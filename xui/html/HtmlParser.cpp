@@ -153,13 +153,20 @@ private:
         return HtmlRenderer::ParseAttributes(std::wstring(m_s + tagPos, close - tagPos).c_str());
     }
 
+    // A document holds a bounded number of items; what comes after is dropped.
+    bool Full() const { return m_count >= HtmlRenderer::kMaxItems; }
+
     HtmlItem* Append(HtmlItems& out, std::unique_ptr<HtmlItem> item) {
+        if (Full()) return nullptr;
         try {
             out.push_back(std::move(item));
         } catch (const std::bad_alloc&) {
-            Beep(1000, 10);
+            // Once per document: a beep for every lost item would take minutes.
+            if (!m_beeped) Beep(1000, 10);
+            m_beeped = true;
             return nullptr;
         }
+        ++m_count;
         return out.back().get();
     }
 
@@ -185,9 +192,12 @@ private:
 
     HtmlRenderer& m_r;
     const wchar_t* m_s;
+    size_t m_count = 0;
+    bool m_beeped = false;
 };
 
 HtmlItem* HtmlBuilder::AddText(HtmlItems& out, const Style& style, std::wstring text) {
+    if (Full()) return nullptr;
     auto item = std::make_unique<HtmlItem>();
     HtmlRenderer::DecodeEntities(text);
     item->kind = HtmlItem::kText;

@@ -84,6 +84,7 @@ public:
     static constexpr int kMaxFontHeight = 200;
     static constexpr int kMaxFace = 100;
     static constexpr int kMaxLink = 2048;
+    static constexpr size_t kMaxItems = 200000;  // in the whole document
 
     // The canvas measures the text items; null measures on the screen through GDI.
     explicit HtmlRenderer(CHTMLProgress* callback, HtmlCanvas* canvas = nullptr);

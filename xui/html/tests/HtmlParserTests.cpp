@@ -281,6 +281,13 @@ TEST_F(Parser, HostileNestingIsCut) {
         ++depth;
     }
     EXPECT_EQ(HtmlRenderer::kMaxDepth, depth);
+    // Items beyond the document's bound are dropped.
+    std::wstring words;
+    for (int i = 0; i < 150000; ++i) words += L"w ";
+    m_canvas.measured = 0;
+    Load(words);
+    EXPECT_EQ(HtmlRenderer::kMaxItems, m_renderer.Items().size());
+    EXPECT_EQ(HtmlRenderer::kMaxItems, static_cast<size_t>(m_canvas.measured)) << "nothing measured past it";
     std::wstring aligned;
     for (int i = 0; i < 10000; ++i) aligned += i % 2 ? L"<div align=left>x" : L"<div align=right>y";
     Load(aligned);

@@ -68,11 +68,8 @@ IXMLDOMElement* CXMLProps::CurrentElement() const {
 
 int CXMLProps::Load(const wchar_t* path, const wchar_t* rootName) {
     if (!m_document || !path || !rootName) return 0;
-    CBstr bstrPath(path);
     CBstr root(rootName);
-    if (!bstrPath.Valid() || !root.Valid()) return 0;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(m_document->load(PathVariant(bstrPath), &loaded)) || loaded != VARIANT_TRUE) return 0;
+    if (!root.Valid() || !LoadXmlFile(m_document, path)) return 0;
     IXMLDOMNode* node = nullptr;
     // "Not found" is S_FALSE with a null node.
     if (m_document->selectSingleNode(root, &node) != S_OK || !node) return 0;

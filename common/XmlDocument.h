@@ -7,9 +7,28 @@
 #include "MsxmlIds.h"
 
 // Creates a DOM document set up for plain files: synchronous loading, no validation,
-// no external references, and XPath selection (older parsers default to their own
-// pattern language). S_OK and a new reference, or the failure.
+// no external references, DTDs prohibited where the parser honours it, and XPath
+// selection (older parsers default to their own pattern language). S_OK and a new
+// reference, or the failure.
 HRESULT CreateXmlDocument(IXMLDOMDocument2** document);
+
+// Loads an XML file (any encoding the parser knows) into the document. A document with
+// a document type declaration is refused before the parser sees it: some parsers accept
+// but ignore the request to prohibit DTDs, and an internal subset can expand a few
+// kilobytes into gigabytes. False also for a file that cannot be read whole or is larger
+// than kMaxXmlFileBytes.
+bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path);
+// The same for XML text already in memory.
+bool LoadXmlText(IXMLDOMDocument* document, const wchar_t* text);
+
+constexpr DWORD kMaxXmlFileBytes = 64 * 1024 * 1024;
+
+// True when what comes before the root element is only an XML declaration, processing
+// instructions, comments and white space, and the root element begins. The bytes are
+// as in a file: UTF-8 or another ASCII-based encoding, or UTF-16 with its byte order
+// mark (or without, when the text starts with "<").
+bool XmlPrologIsPlain(const void* bytes, size_t size);
+bool XmlTextPrologIsPlain(const wchar_t* text, size_t length);
 
 // A BSTR owned for one scope; null when the text was null or memory ran out.
 class CBstr {

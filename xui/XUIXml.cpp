@@ -5,6 +5,7 @@
 #include <oleauto.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <new>
 
 namespace xui {
@@ -23,6 +24,16 @@ private:
     VARIANT m_value;
 };
 
+// "scheme://...": a drive letter ("C:\\") is no scheme.
+bool IsUrl(const wchar_t* path) {
+    const wchar_t* colon = wcschr(path, L':');
+    if (!colon || colon - path < 2 || wcsncmp(colon, L"://", 3) != 0) return false;
+    for (const wchar_t* c = path; c < colon; ++c) {
+        if (!iswalpha(*c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 HRESULT CreateDomDocument(ComPtr<IXMLDOMDocument2>* document) {
@@ -35,6 +46,8 @@ HRESULT CreateDomDocument(ComPtr<IXMLDOMDocument2>* document) {
 
 bool LoadDocumentFile(IXMLDOMDocument2* document, const wchar_t* path) {
     if (!document || !path) return false;
+    if (!IsUrl(path)) return LoadXmlFile(document, path);
+    // A URL reaches the parser as it is: only the parser's own DTD setting applies.
     VARIANT source;
     VariantInit(&source);
     source.vt = VT_BSTR;
@@ -46,14 +59,7 @@ bool LoadDocumentFile(IXMLDOMDocument2* document, const wchar_t* path) {
     return hr == S_OK && loaded == VARIANT_TRUE;
 }
 
-bool LoadDocumentText(IXMLDOMDocument2* document, const wchar_t* text) {
-    if (!document || !text) return false;
-    CBstr xml(text);
-    if (!xml.Get()) return false;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT hr = document->loadXML(xml.Get(), &loaded);
-    return hr == S_OK && loaded == VARIANT_TRUE;
-}
+bool LoadDocumentText(IXMLDOMDocument2* document, const wchar_t* text) { return LoadXmlText(document, text); }
 
 OwnedText LoadResourceText(HMODULE module, const wchar_t* name, const wchar_t* type) {
     if (!name) return nullptr;

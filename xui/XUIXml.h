@@ -18,9 +18,11 @@ using Microsoft::WRL::ComPtr;
 // XPath selection (msxml3 defaults to XSLPattern otherwise).
 HRESULT CreateDomDocument(ComPtr<IXMLDOMDocument2>* document);
 
-// Loads a file path or URL; true only when MSXML reports a successful load.
+// Loads a file path or URL; true only when MSXML reports a successful load. Files with a
+// document type declaration are refused (see LoadXmlFile).
 bool LoadDocumentFile(IXMLDOMDocument2* document, const wchar_t* path);
-// Parses XML text; true only when MSXML reports success.
+// Parses XML text; true only when MSXML reports success. Text with a document type
+// declaration is refused.
 bool LoadDocumentText(IXMLDOMDocument2* document, const wchar_t* text);
 
 // Reads a resource as UTF-16 text: (size / 2) characters, terminated, one leading

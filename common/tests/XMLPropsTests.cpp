@@ -1,4 +1,5 @@
 #include "XMLProps.h"
+#include "XmlDocument.h"
 
 #include <stdlib.h>
 
@@ -232,6 +233,56 @@ TEST_F(XMLPropsTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(0, xml.Save(nullptr));
     EXPECT_EQ(before, Contents(path));
     EXPECT_NE(0u, Attributes(path) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Files from outside may carry a document type declaration; its internal subset can
+// expand a few kilobytes into gigabytes and its entities can name other files.
+TEST_F(XMLPropsTest, DocumentTypeDeclarationsAreRefused) {
+    // 40 KB of text, referenced 2,000 times: 80 MB once expanded.
+    std::string bomb = "<!DOCTYPE qlnhost [<!ENTITY a \"" + std::string(40000, 'a') + "\">]><qlnhost>";
+    for (int i = 0; i < 2000; ++i) bomb += "&a;";
+    bomb += "</qlnhost>";
+    const auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"entity bomb", bomb, false},
+        {"external entity", "<!DOCTYPE qlnhost [<!ENTITY x SYSTEM \"secret.txt\">]><qlnhost>&x;</qlnhost>", false},
+        {"external DTD", declaration + "<!DOCTYPE qlnhost SYSTEM \"qlnhost.dtd\"><qlnhost/>", false},
+        {"after comment and PI", declaration + "<!-- c --><?pi x?>\r\n<!DOCTYPE qlnhost><qlnhost/>", false},
+        {"UTF-16 with DTD", utf16("<!DOCTYPE qlnhost><qlnhost/>", false), false},
+        {"UTF-16BE with DTD", utf16("<!DOCTYPE qlnhost><qlnhost/>", true), false},
+        {"unterminated comment", "<!-- <qlnhost/>", false},
+        {"plain", declaration + "\r\n<!-- <!DOCTYPE x> --><?pi?><qlnhost a=\"1\"><![CDATA[<!DOCTYPE>]]></qlnhost>", true},
+        {"UTF-8 mark", "\xEF\xBB\xBF<qlnhost a=\"1\"/>", true},
+        {"UTF-16", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><qlnhost a=\"1\"/>", false), true},
+        {"UTF-16BE", utf16("<qlnhost a=\"1\"/>", true), true},
+    };
+    const std::wstring path = dir.File(L"outside.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qlntest::WriteFileBytes(path, c.bytes));
+        CXMLProps xml;
+        EXPECT_EQ(c.loads ? 1 : 0, xml.Load(path.c_str(), L"qlnhost"));
+        if (c.loads) {
+            EXPECT_EQ(1, xml.GetIntAttr(L"a", 0));
+        }
+    }
+
+    // Text parsed from memory follows the same rule.
+    IXMLDOMDocument2* document = nullptr;
+    ASSERT_EQ(S_OK, CreateXmlDocument(&document));
+    EXPECT_FALSE(LoadXmlText(document, L"<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>"));
+    EXPECT_FALSE(LoadXmlText(document, L"\xFEFF <!DOCTYPE r><r/>"));
+    EXPECT_TRUE(LoadXmlText(document, L"\xFEFF<?xml version=\"1.0\"?><r/>"));
+    document->Release();
 }
 
 }  // namespace

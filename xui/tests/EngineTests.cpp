@@ -88,6 +88,7 @@ TEST_F(EngineTest, FilesThatAddNothing) {
         {L"otherroot.xml", "<texts><string id=\"b\" loc=\"B\"/></texts>"},
         {L"nostring.xml", "<strings><text id=\"b\" loc=\"B\"/></strings>"},
         {L"empty.xml", ""},
+        {L"doctype.xml", "<!DOCTYPE strings [<!ENTITY b \"B\">]><strings><string id=\"b\" loc=\"&b;\"/></strings>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(xuitest::Narrow(c.name));

@@ -279,6 +279,12 @@ int CXMLProps::SetIntAttr(const wchar_t* name, int value, int defaultValue, int 
     return SetAttribute(name, v);
 }
 
+int CXMLProps::SetUIntAttr(const wchar_t* name, unsigned int value) {
+    wchar_t text[16];
+    swprintf(text, 16, L"%u", value);
+    return SetStringAttr(name, text);
+}
+
 int CXMLProps::SetText(const wchar_t* childName, const wchar_t* text) {
     if (childName && !SelectChild(childName, 0) && !CreateChild(childName, nullptr)) return 0;
     IXMLDOMNode* current = Current();

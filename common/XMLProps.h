@@ -46,12 +46,16 @@ public:
     int SetAttribute(const wchar_t* name, const VARIANT& value);
     int SetStringAttr(const wchar_t* name, const wchar_t* text);
     int SetIntAttr(const wchar_t* name, int value, int defaultValue, int omitDefault);
+    // Written as unsigned decimal text, so GetUIntAttr reads every value back unchanged.
+    int SetUIntAttr(const wchar_t* name, unsigned int value);
     int SetText(const wchar_t* childName, const wchar_t* text);
 
     // Writes the document (to the kept path when none is given) and leaves the file hidden.
     int Save(const wchar_t* path);
 
     int Depth() const { return m_depth; }
+    // The current node, borrowed (the stack keeps its reference); null with an empty stack.
+    IXMLDOMNode* CurrentNode() const { return Current(); }
     IXMLDOMDocument* Document() const { return m_document; }
 
 private:

@@ -39,6 +39,7 @@ TEST_F(XMLPropsTest, CreatedDocumentRoundTripsThroughAFile) {
         EXPECT_EQ(1, xml.SetIntAttr(L"nextID", 7, 1, 1));
         ASSERT_EQ(1, xml.CreateChild(L"toolbar", nullptr));
         EXPECT_EQ(1, xml.SetIntAttr(L"left", -20, 0, 0));
+        EXPECT_EQ(1, xml.SetUIntAttr(L"mask", 0xFFFFFFFFu));
         EXPECT_EQ(1, xml.SetStringAttr(L"name", L"Caf\u00e9 & <bar>"));
         EXPECT_EQ(1, xml.SetText(L"data", L"0A0B"));
         xml.Pop();
@@ -53,6 +54,7 @@ TEST_F(XMLPropsTest, CreatedDocumentRoundTripsThroughAFile) {
     ASSERT_EQ(1, xml.SelectChild(L"toolbar", 0));
     EXPECT_EQ(-20, xml.GetIntAttr(L"left", 0));
     EXPECT_EQ(3u, xml.GetUIntAttr(L"left", 3)) << "a negative value does not convert to unsigned";
+    EXPECT_EQ(0xFFFFFFFFu, xml.GetUIntAttr(L"mask", 0));
     EXPECT_EQ(L"Caf\u00e9 & <bar>", Owned(xml.GetStringAttr(L"name", nullptr)));
     ASSERT_EQ(1, xml.SelectChild(L"data", 0));
     EXPECT_EQ(L"0A0B", Owned(xml.GetText()));

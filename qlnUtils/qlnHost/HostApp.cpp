@@ -2,11 +2,15 @@
 
 #include <ole2.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "AppBar.h"
+#include "HostEngine.h"
+#include "HostLanguage.h"
 #include "HostPaths.h"
 #include "HostWindow.h"
+#include "MessageBox.h"
 #include "Monitors.h"
 #include "ToolbarsManager.h"
 
@@ -14,29 +18,39 @@ namespace qlnhost {
 
 namespace {
 
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE handle) : m_handle(handle) {}
-    ~ScopedHandle() {
-        if (m_handle) CloseHandle(m_handle);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    HANDLE get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
+void TellStoreUnreadable(HostContext* context) {
+    CQlnHostEngine engine(context->instance);
+    LoadLanguage(engine, ReadLanguageNumber(context->profileFolder));
+    std::wstring text = engine.GetString(L"XUI_STR_STORE_UNREADABLE", nullptr,
+                                         L"The toolbar settings file cannot be read:");
+    text += L"\n\n";
+    text += context->Store().Path();
+    text += L"\n\n";
+    text += engine.GetString(L"XUI_STR_STORE_NOT_SAVED", nullptr,
+                             L"Changes to the toolbars cannot be saved until this file is repaired or removed.");
+    SystemMessageBox system;
+    IMessageBox* messageBox = context->messageBox ? context->messageBox : &system;
+    messageBox->Show(nullptr, text.c_str(), engine.GetString(L"appname", nullptr, L"Quillon"),
+                     MB_OK | MB_ICONWARNING);
+}
 
 }  // namespace
 
-int NextToolbarId(const ToolbarStore& store) {
-    int next = store.ReadNextId();
-    if (next < 1) next = 1;
-    for (int id : store.ToolbarIds()) {
-        if (id >= next && id < INT_MAX) next = id + 1;
+bool ClaimSingleInstance(const wchar_t* name, qln::UniqueKernelHandle* mutex) {
+    mutex->reset(CreateMutexW(nullptr, FALSE, name));
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || (!*mutex && error == ERROR_ACCESS_DENIED)) {
+        mutex->reset();
+        return false;
     }
-    return next;
+    return true;
+}
+
+int NextToolbarId(ToolbarStore& store) {
+    long long next = store.ReadNextId();
+    if (next < 1) next = 1;
+    for (int id : store.ToolbarIds()) next = std::max(next, id + 1LL);
+    return next > INT_MAX ? 0 : static_cast<int>(next);
 }
 
 int CreateToolbars(HostContext* context) {
@@ -48,12 +62,18 @@ int CreateToolbars(HostContext* context) {
     return created;
 }
 
+int StartToolbars(HostContext* context) {
+    if (context->Store().Load() == ToolbarStore::State::kUnreadable) TellStoreUnreadable(context);
+    context->nextToolbarId = NextToolbarId(context->Store());
+    return CreateToolbars(context);
+}
+
 int RunHost(HINSTANCE instance) {
     OleInitialize(nullptr);  // for the life of the process
     const UINT newToolbarMessage = RegisterWindowMessageW(L"QLNHOST_NEW_TOOLBAR");
 
-    ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSingleInstanceMutex));
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    qln::UniqueKernelHandle mutex;
+    if (!ClaimSingleInstance(kSingleInstanceMutex, &mutex)) {
         // The running host opens one more toolbar.
         PostMessageW(HWND_BROADCAST, newToolbarMessage, 0, 0);
         return 0;
@@ -71,11 +91,10 @@ int RunHost(HINSTANCE instance) {
     context.toolbars = &Toolbars();
     context.RegisterMessages();
     CreateFolderTree(context.profileFolder);  // a failure only makes later saves fail
-    context.nextToolbarId = NextToolbarId(context.Store());
 
     CQlnHostWindow::RegisterWindowClass(instance);
     // The shadow window's class is registered here once shadows exist.
-    if (CreateToolbars(&context) == 0) return 0;
+    if (StartToolbars(&context) == 0) return 0;
 
     MSG message;
     int result;

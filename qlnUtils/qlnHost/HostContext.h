@@ -1,8 +1,10 @@
-// What the toolbars of one host share: the process-wide values of the start-up and the
-// seams to the shell (appbars) and the display (monitors), which tests replace.
+// What the toolbars of one host share: the process-wide values of the start-up, the store,
+// and the seams to the shell (appbars), the display (monitors) and the user (menus,
+// message boxes), which tests replace.
 #pragma once
 
 #include <windows.h>
+#include <memory>
 #include <string>
 
 #include "ToolbarStore.h"
@@ -14,6 +16,7 @@ namespace qlnhost {
 class IAppBar;
 class IMonitorSource;
 class IMenuTracker;
+class IMessageBox;
 
 struct HostContext {
     HINSTANCE instance = nullptr;
@@ -30,9 +33,17 @@ struct HostContext {
     UINT exitMessage = 0;
     UINT taskbarCreatedMessage = 0;
 
+    IMessageBox* messageBox = nullptr;    // null: the system's message box
+    // The store of the profile folder: made on first use, read once and then shared by
+    // every toolbar. Reset it to read the file again.
+    std::unique_ptr<ToolbarStore> store;
+
     // Without a profile folder there is no store: a bare file name would be the current folder's.
-    ToolbarStore Store() const {
-        return ToolbarStore(profileFolder.empty() ? std::wstring() : profileFolder + kStoreFileName);
+    ToolbarStore& Store() {
+        if (!store)
+            store = std::make_unique<ToolbarStore>(profileFolder.empty() ? std::wstring()
+                                                                         : profileFolder + kStoreFileName);
+        return *store;
     }
     void RegisterMessages() {
         newToolbarMessage = RegisterWindowMessageW(L"QLNHOST_NEW_TOOLBAR");

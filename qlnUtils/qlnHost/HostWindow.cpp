@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <climits>
 #include <vector>
 
 #include "AppBar.h"
@@ -63,7 +64,7 @@ void CQlnHostWindow::ExitAll() {
 }
 
 CQlnHostWindow::CQlnHostWindow(HostContext* context)
-    : m_context(context), m_engine(context->instance), m_store(context->Store()), m_osLevel(HostOsLevel()) {
+    : m_context(context), m_engine(context->instance), m_osLevel(HostOsLevel()) {
     m_layout = PlainLayoutValues(m_settings.viewMode, false, false);
     InitLanguage();
 }
@@ -78,7 +79,7 @@ bool CQlnHostWindow::LoadOrCreate(int id) {
 
 bool CQlnHostWindow::LoadStored(int id) {
     ToolbarRecord record;
-    if (!m_store.ReadToolbar(id, &record)) return false;
+    if (!m_context->Store().ReadToolbar(id, &record)) return false;
     m_settings = record.settings;
     // The skin named in the settings is loaded here once skins exist.
     m_band = CreateBand(record.bandClass, m_context->portable, m_context->programFolder);
@@ -92,8 +93,11 @@ bool CQlnHostWindow::LoadStored(int id) {
 
 bool CQlnHostWindow::CreateNew() {
     m_settings = ToolbarSettings();
-    m_settings.id = m_context->nextToolbarId++;
-    m_store.SaveNextId(m_context->nextToolbarId);
+    // Identifiers are never reused or wrapped: after the largest one there is none.
+    if (m_context->nextToolbarId <= 0) return false;
+    m_settings.id = m_context->nextToolbarId;
+    m_context->nextToolbarId = m_settings.id < INT_MAX ? m_settings.id + 1 : 0;
+    m_context->Store().SaveNextId(m_context->nextToolbarId);
     m_band = CreateBand(kDefaultBandClass, m_context->portable, m_context->programFolder);
     if (!m_band) return false;
     return RunNewToolbarProperties();
@@ -265,7 +269,7 @@ void CQlnHostWindow::OnDestroy() {
     m_context->appBar->Unregister(m_window);
     if (m_context->toolbars) m_context->toolbars->Remove(this);
     if (m_closedByUser)
-        m_store.RemoveToolbar(m_settings.id);
+        m_context->Store().RemoveToolbar(m_settings.id);
     else
         Save();
     // Nothing the band or the window does from here on may write the toolbar back.
@@ -528,7 +532,7 @@ void CQlnHostWindow::DockTo(UINT side) {
     m_settings.dockState = side;
     // The skin for the new side is loaded here once skins exist.
     m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
-    m_store.ReadSide(m_settings.id, side, m_settings.monitorDevice, &proposal);
+    m_context->Store().ReadSide(m_settings.id, side, m_settings.monitorDevice, &proposal);
     Layout(&proposal);
     PlaceBandWindow();
     Repaint(true);
@@ -547,5 +551,5 @@ void CQlnHostWindow::Save() {
     if (!m_created || !m_window) return;
     GetWindowRect(m_window, &m_settings.rect);
     auto persist = QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
-    m_store.WriteToolbar(m_settings, persist.Get());
+    m_context->Store().WriteToolbar(m_settings, persist.Get());
 }

@@ -149,7 +149,6 @@ private:
     qlnhost::HostContext* m_context;
     qlnhost::CQlnHostEngine m_engine;  // the toolbar's texts and dialog pictures
     UINT m_languageChangedMessage = 0;
-    qlnhost::ToolbarStore m_store;
     int m_osLevel;
     LONG m_refs = 1;
     HWND m_window = nullptr;

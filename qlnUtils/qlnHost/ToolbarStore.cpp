@@ -1,5 +1,7 @@
 #include "ToolbarStore.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cwchar>
 
@@ -40,17 +42,46 @@ const UIntAttribute kTrailingAttributes[] = {
     {L"locked", &ToolbarSettings::locked},       {L"fullRow", &ToolbarSettings::fullRow},
 };
 
-// DWORD values of an old registry toolbar key, in the order they are copied.
-const wchar_t* const kLegacyDwordValues[] = {
-    L"left",     L"right",     L"top",       L"bottom",    L"viewMode", L"dockState",   L"autohide",   L"taskbarmode",
-    L"AlwaysOnTop", L"hotSpot", L"hideDelay", L"showDelay", L"hideStyle", L"showStyle", L"showTime",  L"hideTime",
-    L"themeType", L"onFullScreen", L"alpha", L"showHotkey", L"locked",  L"fullRow",
+// DWORD values of an old registry toolbar key, in the order they are copied; the
+// rectangle and the timing values are signed, the others unsigned, as the reader takes them.
+struct LegacyValue {
+    const wchar_t* name;
+    bool isSigned;
+};
+const LegacyValue kLegacyDwordValues[] = {
+    {L"left", true},         {L"right", true},        {L"top", true},          {L"bottom", true},
+    {L"viewMode", false},    {L"dockState", false},   {L"autohide", false},    {L"taskbarmode", false},
+    {L"AlwaysOnTop", false}, {L"hotSpot", false},     {L"hideDelay", true},    {L"showDelay", true},
+    {L"hideStyle", true},    {L"showStyle", true},    {L"showTime", true},     {L"hideTime", true},
+    {L"themeType", false},   {L"onFullScreen", false}, {L"alpha", false},      {L"showHotkey", false},
+    {L"locked", false},      {L"fullRow", false},
 };
 
-std::wstring ToolbarQuery(int id) {
-    wchar_t query[64];
-    swprintf(query, 64, L"toolbar[@id=\"%d\"]", id);
-    return query;
+// A stored id is a positive 32-bit number; anything else is no toolbar of ours.
+int ValidId(unsigned int id) { return id > 0 && id <= static_cast<unsigned int>(INT_MAX) ? static_cast<int>(id) : 0; }
+
+// Pops back to the depth the scope began with, however the walk ended.
+class StackScope {
+public:
+    explicit StackScope(CXMLProps& doc) : m_doc(doc), m_depth(doc.Depth()) {}
+    ~StackScope() {
+        while (m_doc.Depth() > m_depth) m_doc.Pop();
+    }
+    StackScope(const StackScope&) = delete;
+    StackScope& operator=(const StackScope&) = delete;
+
+private:
+    CXMLProps& m_doc;
+    int m_depth;
+};
+
+bool IsElementNamed(IXMLDOMNode* node, const wchar_t* name) {
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+    BSTR nodeName = nullptr;
+    const bool same = SUCCEEDED(node->get_nodeName(&nodeName)) && nodeName && wcscmp(nodeName, name) == 0;
+    SysFreeString(nodeName);
+    return same;
 }
 
 bool FileIsMissing(const std::wstring& path) {
@@ -139,13 +170,12 @@ void WriteToolbarAttributes(CXMLProps& doc, const ToolbarSettings& s) {
     doc.SetIntAttr(L"right", s.rect.right, 0, 0);
     doc.SetIntAttr(L"top", s.rect.top, 0, 0);
     doc.SetIntAttr(L"bottom", s.rect.bottom, 0, 0);
-    for (const auto& attribute : kLeadingAttributes)
-        doc.SetIntAttr(attribute.name, static_cast<int>(s.*attribute.member), 0, 0);
+    // Unsigned values are written unsigned: the reader takes them unsigned.
+    for (const auto& attribute : kLeadingAttributes) doc.SetUIntAttr(attribute.name, s.*attribute.member);
     for (int i = 0; i < 6; ++i) doc.SetIntAttr(kTimingAttributes[i], s.timing[i], 0, 0);
-    for (const auto& attribute : kTrailingAttributes)
-        doc.SetIntAttr(attribute.name, static_cast<int>(s.*attribute.member), 0, 0);
-    doc.SetIntAttr(L"alpha", s.alpha, 0, 0);
-    doc.SetIntAttr(L"showHotkey", s.showHotkey, 0, 0);
+    for (const auto& attribute : kTrailingAttributes) doc.SetUIntAttr(attribute.name, s.*attribute.member);
+    doc.SetUIntAttr(L"alpha", s.alpha);
+    doc.SetUIntAttr(L"showHotkey", s.showHotkey);
     doc.SetStringAttr(L"monitorDevice", s.monitorDevice);
     doc.SetStringAttr(L"skin", s.skin.c_str());
 }
@@ -162,7 +192,7 @@ bool SelectSideRecord(CXMLProps& doc, UINT dockState, const wchar_t* monitor, bo
         doc.Pop();
     }
     if (!create || !doc.CreateChild(L"side", nullptr)) return false;
-    doc.SetIntAttr(L"side", static_cast<int>(dockState), 0, 0);
+    doc.SetUIntAttr(L"side", dockState);
     doc.SetStringAttr(L"monitor", monitor);
     return true;
 }
@@ -192,9 +222,13 @@ void MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath) {
         if (!toolbar.get() || !doc.CreateChild(L"toolbar", nullptr)) continue;
 
         doc.SetIntAttr(L"id", id, 0, 0);
-        for (const wchar_t* value : kLegacyDwordValues) {
+        for (const LegacyValue& value : kLegacyDwordValues) {
             DWORD data = 0;
-            if (toolbar.ReadDword(value, &data)) doc.SetIntAttr(value, static_cast<int>(data), 0, 0);
+            if (!toolbar.ReadDword(value.name, &data)) continue;
+            if (value.isSigned)
+                doc.SetIntAttr(value.name, static_cast<int>(data), 0, 0);
+            else
+                doc.SetUIntAttr(value.name, data);
         }
         std::wstring text;
         if (toolbar.ReadText(L"monitorDevice", 520, &text) && IsXmlText(text))
@@ -213,48 +247,85 @@ void MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath) {
 ToolbarStore::ToolbarStore(std::wstring path, HKEY legacyRoot, std::wstring legacyKey)
     : m_path(std::move(path)), m_legacyRoot(legacyRoot), m_legacyKey(std::move(legacyKey)) {}
 
-std::unique_ptr<CXMLProps> ToolbarStore::Open() const {
-    if (m_path.empty()) return nullptr;
+// The records hold nodes of the document: they go first.
+ToolbarStore::~ToolbarStore() { m_records.clear(); }
+
+ToolbarStore::State ToolbarStore::Load() {
+    if (m_state != State::kUnread) return m_state;
+    m_state = State::kNone;
+    if (m_path.empty()) return m_state;
     auto doc = std::make_unique<CXMLProps>();
-    if (doc->Load(m_path.c_str(), kRootName)) return doc;
-    // Only a store that does not exist yet is made from the old settings; one that
-    // exists but does not load (locked, damaged) stays as it is.
-    if (!FileIsMissing(m_path)) return nullptr;
-    doc = std::make_unique<CXMLProps>();
-    if (!doc->CreateDocument(m_path.c_str(), kRootName)) return nullptr;
-    MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str());
-    doc->Save(nullptr);
-    return doc;
+    if (!doc->Load(m_path.c_str(), kRootName)) {
+        // Only a store that does not exist yet is made from the old settings; one that
+        // exists but does not load (locked, damaged) stays as it is.
+        if (!FileIsMissing(m_path)) {
+            m_state = State::kUnreadable;
+            return m_state;
+        }
+        doc = std::make_unique<CXMLProps>();
+        if (!doc->CreateDocument(m_path.c_str(), kRootName)) return m_state;
+        MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str());
+        doc->Save(nullptr);
+    }
+    m_document = std::move(doc);
+    m_state = State::kReady;
+    IndexToolbars();
+    return m_state;
 }
 
-int ToolbarStore::ReadNextId() const {
-    auto doc = Open();
+CXMLProps* ToolbarStore::Document() { return Load() == State::kReady ? m_document.get() : nullptr; }
+
+void ToolbarStore::IndexToolbars() {
+    CXMLProps& doc = *m_document;
+    StackScope scope(doc);
+    if (!doc.SelectChild(L"toolbars", 0)) return;
+    Microsoft::WRL::ComPtr<IXMLDOMNode> node;
+    if (doc.CurrentNode()->get_firstChild(node.GetAddressOf()) != S_OK) return;
+    // One walk over the records: the store is read in time linear in its size.
+    while (node) {
+        if (IsElementNamed(node.Get(), L"toolbar")) {
+            node->AddRef();
+            doc.Push(node.Get());
+            const int id = ValidId(doc.GetUIntAttr(L"id", 0));
+            doc.Pop();
+            // A later record with the same id is left alone, in the file too.
+            if (id && m_records.emplace(id, node).second) m_order.push_back(id);
+        }
+        Microsoft::WRL::ComPtr<IXMLDOMNode> next;
+        if (node->get_nextSibling(next.GetAddressOf()) != S_OK) break;
+        node = next;
+    }
+}
+
+bool ToolbarStore::SelectToolbar(int id) {
+    auto found = m_records.find(id);
+    if (found == m_records.end()) return false;
+    found->second->AddRef();
+    return m_document->Push(found->second.Get()) != 0;
+}
+
+bool ToolbarStore::Save() { return m_document->Save(nullptr) != 0; }
+
+int ToolbarStore::ReadNextId() {
+    CXMLProps* doc = Document();
     return doc ? doc->GetIntAttr(L"nextID", 1) : 1;
 }
 
-bool ToolbarStore::SaveNextId(int nextId) const {
-    auto doc = Open();
-    return doc && doc->SetIntAttr(L"nextID", nextId, 0, 0) && doc->Save(nullptr);
+bool ToolbarStore::SaveNextId(int nextId) {
+    CXMLProps* doc = Document();
+    return doc && doc->SetIntAttr(L"nextID", nextId, 0, 0) && Save();
 }
 
-std::vector<int> ToolbarStore::ToolbarIds() const {
-    std::vector<int> ids;
-    auto doc = Open();
-    if (!doc || !doc->SelectChild(L"toolbars", 0)) return ids;
-    for (int index = 1;; ++index) {
-        wchar_t query[32];
-        swprintf(query, 32, L"toolbar[%d]", index);
-        if (!doc->SelectChild(query, 0)) break;
-        const int id = static_cast<int>(doc->GetUIntAttr(L"id", 0));
-        if (id > 0) ids.push_back(id);
-        doc->Pop();
-    }
-    return ids;
+std::vector<int> ToolbarStore::ToolbarIds() {
+    Load();
+    return m_order;
 }
 
-bool ToolbarStore::ReadToolbar(int id, ToolbarRecord* record) const {
-    auto doc = Open();
-    if (!doc || !doc->SelectChild(L"toolbars", 0) || !doc->SelectChild(ToolbarQuery(id).c_str(), 0)) return false;
+bool ToolbarStore::ReadToolbar(int id, ToolbarRecord* record) {
+    CXMLProps* doc = Document();
+    if (!doc) return false;
+    StackScope scope(*doc);
+    if (!SelectToolbar(id)) return false;
     // The "tag" child is read here once the auto-hide tag exists.
     ToolbarSettings settings;
     ReadToolbarAttributes(*doc, &settings);
@@ -272,12 +343,16 @@ bool ToolbarStore::ReadToolbar(int id, ToolbarRecord* record) const {
     return true;
 }
 
-bool ToolbarStore::WriteToolbar(const ToolbarSettings& settings, IPersistStream* band) const {
-    auto doc = Open();
-    if (!doc || !doc->SelectChild(L"toolbars", 1)) return false;
-    if (!doc->SelectChild(ToolbarQuery(settings.id).c_str(), 0)) {
-        if (!doc->CreateChild(L"toolbar", nullptr)) return false;
-        doc->SetIntAttr(L"id", settings.id, 0, 0);
+bool ToolbarStore::WriteToolbar(const ToolbarSettings& settings, IPersistStream* band) {
+    CXMLProps* doc = Document();
+    const int id = ValidId(static_cast<unsigned int>(settings.id));
+    if (!doc || !id) return false;
+    StackScope scope(*doc);
+    if (!SelectToolbar(id)) {
+        if (!doc->SelectChild(L"toolbars", 1) || !doc->CreateChild(L"toolbar", nullptr)) return false;
+        doc->SetIntAttr(L"id", id, 0, 0);
+        m_records.emplace(id, doc->CurrentNode());
+        m_order.push_back(id);
     }
     // The auto-hide tag writes its settings into this element.
     if (doc->SelectChild(L"tag", 1)) doc->Pop();
@@ -302,21 +377,25 @@ bool ToolbarStore::WriteToolbar(const ToolbarSettings& settings, IPersistStream*
         doc->SetIntAttr(L"bottom", settings.rect.bottom, 0, 0);
         doc->Pop();
     }
-    return doc->Save(nullptr) != 0;
+    return Save();
 }
 
-bool ToolbarStore::RemoveToolbar(int id) const {
-    auto doc = Open();
-    if (!doc || !doc->SelectChild(L"toolbars", 1) || !doc->SelectChild(ToolbarQuery(id).c_str(), 0)) return false;
-    doc->RemoveCurrent();
-    return doc->Save(nullptr) != 0;
+bool ToolbarStore::RemoveToolbar(int id) {
+    CXMLProps* doc = Document();
+    if (!doc) return false;
+    StackScope scope(*doc);
+    // The record's parent goes on the stack first: RemoveCurrent takes it from there.
+    if (!doc->SelectChild(L"toolbars", 0) || !SelectToolbar(id) || !doc->RemoveCurrent()) return false;
+    m_records.erase(id);
+    m_order.erase(std::find(m_order.begin(), m_order.end(), id));
+    return Save();
 }
 
-bool ToolbarStore::ReadSide(int id, UINT dockState, const wchar_t* monitor, RECT* rect) const {
-    auto doc = Open();
-    if (!doc || !doc->SelectChild(L"toolbars", 0) || !doc->SelectChild(ToolbarQuery(id).c_str(), 0) ||
-        !SelectSideRecord(*doc, dockState, monitor, false))
-        return false;
+bool ToolbarStore::ReadSide(int id, UINT dockState, const wchar_t* monitor, RECT* rect) {
+    CXMLProps* doc = Document();
+    if (!doc) return false;
+    StackScope scope(*doc);
+    if (!SelectToolbar(id) || !SelectSideRecord(*doc, dockState, monitor, false)) return false;
     rect->left = doc->GetIntAttr(L"left", rect->left);
     rect->top = doc->GetIntAttr(L"top", rect->top);
     rect->right = doc->GetIntAttr(L"right", rect->right);

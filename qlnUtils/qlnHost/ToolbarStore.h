@@ -1,11 +1,15 @@
 // The toolbar store "standalone.xml": one "toolbar" element per toolbar with its
 // settings, its band's class and persisted state, and one "side" record per
-// (side, monitor) it has been docked to. Every call opens the file anew, changes it and
-// saves it; nothing stays open.
+// (side, monitor) it has been docked to. The file is read once; every read goes through
+// that document and every change is saved at once (written beside, then replaced).
 #pragma once
 
 #include <windows.h>
 #include <objidl.h>
+#include <msxml2.h>
+#include <wrl/client.h>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,43 +32,68 @@ struct ToolbarRecord {
 
 class ToolbarStore {
 public:
+    enum class State {
+        kUnread,      // not read yet: the first use reads it
+        kReady,       // read (or made new): reads and changes work
+        kUnreadable,  // exists but does not load (locked, damaged): never written
+        kNone,        // no path, or no document could be made: nothing to read or write
+    };
+
     // legacyRoot/legacyKey: where older versions kept the settings (read once, when the
     // file does not exist yet).
     explicit ToolbarStore(std::wstring path, HKEY legacyRoot = HKEY_CURRENT_USER,
                           std::wstring legacyKey = kLegacySettingsKey);
+    ~ToolbarStore();
+    ToolbarStore(const ToolbarStore&) = delete;
+    ToolbarStore& operator=(const ToolbarStore&) = delete;
 
     const std::wstring& Path() const { return m_path; }
 
-    // The store positioned on its root "qlnhost", or null. A missing file is created and
-    // filled from the old registry settings; a file that exists but does not load is left
-    // alone and gives null, so one bad read never overwrites the toolbars.
-    std::unique_ptr<CXMLProps> Open() const;
+    // Reads the file on first use. A missing file is created and filled from the old
+    // registry settings; a file that exists but does not load (locked, damaged) is left
+    // alone for the whole run, so one bad read never overwrites the toolbars: the store
+    // then reads as empty and refuses every change.
+    State Load();
 
-    int ReadNextId() const;  // 1 when absent
-    bool SaveNextId(int nextId) const;
+    int ReadNextId();  // 1 when absent
+    bool SaveNextId(int nextId);
 
-    // Ids of the stored toolbars in document order; 0 ids are skipped.
-    std::vector<int> ToolbarIds() const;
+    // Ids of the stored toolbars in document order. An id counts once, for its first
+    // record; ids that are no positive 32-bit number are skipped. Skipped records stay
+    // in the file as they are.
+    std::vector<int> ToolbarIds();
 
     // False when the toolbar, its "guid" (or a valid class in it) or its "data" is missing.
-    bool ReadToolbar(int id, ToolbarRecord* record) const;
+    bool ReadToolbar(int id, ToolbarRecord* record);
 
     // Writes every attribute from settings (settings.rect is the current window
     // rectangle) and the side record of the current side and monitor. The band's class and
     // state are written when the band is dirty or the record holds none yet, and only
     // when both GetClassID and Save succeed.
-    bool WriteToolbar(const ToolbarSettings& settings, IPersistStream* band) const;
+    bool WriteToolbar(const ToolbarSettings& settings, IPersistStream* band);
 
-    bool RemoveToolbar(int id) const;
+    bool RemoveToolbar(int id);
 
     // Replaces *rect by toolbar id's stored rectangle of (dockState, monitor), each value
     // defaulting to the proposal. False when there is no such record.
-    bool ReadSide(int id, UINT dockState, const wchar_t* monitor, RECT* rect) const;
+    bool ReadSide(int id, UINT dockState, const wchar_t* monitor, RECT* rect);
 
 private:
+    // The document positioned on its root, or null when the store cannot be used.
+    CXMLProps* Document();
+    // Pushes the record of id (its first record); false when there is none.
+    bool SelectToolbar(int id);
+    void IndexToolbars();
+    bool Save();
+
     std::wstring m_path;
     HKEY m_legacyRoot;
     std::wstring m_legacyKey;
+    State m_state = State::kUnread;
+    std::unique_ptr<CXMLProps> m_document;
+    // The first record of each id, and the ids in document order.
+    std::map<int, Microsoft::WRL::ComPtr<IXMLDOMNode>> m_records;
+    std::vector<int> m_order;
 };
 
 // Reads the settings attributes of the current "toolbar" element.

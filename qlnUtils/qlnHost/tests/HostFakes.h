@@ -13,6 +13,7 @@
 #include "AppBar.h"
 #include "HostApp.h"
 #include "HostContext.h"
+#include "MessageBox.h"
 #include "Monitors.h"
 #include "ToolbarsManager.h"
 #include "qlntest.h"
@@ -86,6 +87,16 @@ public:
     std::vector<qlnhost::MonitorRecord> Monitors() override { return monitors; }
 };
 
+// Message boxes as the user would have seen them: "caption: text", never shown.
+class FakeMessageBox : public qlnhost::IMessageBox {
+public:
+    std::vector<std::wstring> shown;
+    int Show(HWND, const wchar_t* text, const wchar_t* caption, UINT) override {
+        shown.push_back(std::wstring(caption) + L": " + text);
+        return IDOK;
+    }
+};
+
 // A stored toolbar of the stand-in band's class with these attributes and band state.
 inline std::string StoredToolbar(int id, const std::string& attributes,
                                  const std::string& data = "standin;buttons=4;clicks=0") {
@@ -99,6 +110,7 @@ struct FakeHost {
     qlntest::TempDir dir{L"hosttest"};
     FakeAppBar appBar;
     FakeMonitors monitors;
+    FakeMessageBox messages;
     CToolbarsManager toolbars;
     qlnhost::HostContext context;
 
@@ -110,6 +122,7 @@ struct FakeHost {
         context.appBar = &appBar;
         context.monitors = &monitors;
         context.toolbars = &toolbars;
+        context.messageBox = &messages;
         context.RegisterMessages();
     }
 
@@ -119,6 +132,7 @@ struct FakeHost {
             context.Store().Path(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"50\"><toolbars>" + toolbarsXml +
                 "</toolbars></qlnhost>");
+        context.store.reset();  // read the new file
         context.nextToolbarId = qlnhost::NextToolbarId(context.Store());
         return written;
     }

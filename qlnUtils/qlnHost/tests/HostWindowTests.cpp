@@ -392,6 +392,7 @@ TEST_F(HostWindowTest, NextIdentifierNeverReusesAStoredOne) {
     ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), "<qlnhost nextID=\"2\"><toolbars>" +
                                                                   StoredToolbar(7, "") + StoredToolbar(3, "") +
                                                                   "</toolbars></qlnhost>"));
+    context.store.reset();
     EXPECT_EQ(8, NextToolbarId(context.Store()));
 }
 
@@ -442,6 +443,64 @@ TEST_F(HostWindowTest, DamagedStoreGetsANewToolbarButIsNeverWritten) {
     std::string bytes;
     ASSERT_TRUE(qlntest::ReadFileBytes(context.Store().Path(), &bytes));
     EXPECT_EQ(damaged, bytes);
+}
+
+TEST_F(HostWindowTest, AStoredIdOpensOneToolbarOnItsFirstRecord) {
+    WriteStore(StoredToolbar(4, "dockState=\"1\"", "standin;buttons=2;clicks=0") +
+               StoredToolbar(4, "dockState=\"2\"", "standin;buttons=3;clicks=0"));
+    EXPECT_EQ(1, CreateToolbars(&context));
+    EXPECT_EQ(1, ToolbarWindowsOfThisThread());
+    EXPECT_EQ(1u, toolbars.At(0)->Settings().dockState);
+    EXPECT_EQ(0u, BandText(toolbars.At(0)->Band(), standin::kGetState).find(L"standin;buttons=2"));
+}
+
+TEST_F(HostWindowTest, TheLastIdentifierIsHandedOutOnceAndNeverWraps) {
+    WriteStore(StoredToolbar(2147483646, "dockState=\"1\""));
+    ASSERT_EQ(2147483647, context.nextToolbarId);
+    CQlnHostWindow* last = CQlnHostWindow::Open(&context, 0);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(2147483647, last->Settings().id);
+    EXPECT_EQ(0, context.nextToolbarId);
+    EXPECT_EQ(nullptr, CQlnHostWindow::Open(&context, 0)) << "no identifier left: no toolbar takes a stored one";
+    EXPECT_EQ(1, ToolbarWindowsOfThisThread());
+    EXPECT_EQ((std::vector<int>{2147483646, 2147483647}), context.Store().ToolbarIds());
+    context.store.reset();
+    EXPECT_EQ(0, NextToolbarId(context.Store())) << "after a restart too";
+}
+
+TEST_F(HostWindowTest, AnUnreadableStoreIsNeverWrittenAndTheUserIsToldOnce) {
+    const std::string stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"4\"><toolbars>" +
+                               StoredToolbar(1, "dockState=\"1\"") + "</toolbars></qlnhost>";
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked at start-up" : "damaged");
+        const std::string bytes = locked ? stored : stored.substr(0, stored.size() - 20);
+        ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), bytes));
+        context.store.reset();
+        host.messages.shown.clear();
+        HANDLE lock = locked ? CreateFileW(context.Store().Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr)
+                             : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(locked, lock != INVALID_HANDLE_VALUE);
+
+        ASSERT_EQ(1, StartToolbars(&context));  // a new toolbar, as without a store
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);  // the lock was only for a moment
+        ASSERT_EQ(1u, host.messages.shown.size());
+        const std::wstring& message = host.messages.shown[0];
+        EXPECT_NE(std::wstring::npos, message.find(context.Store().Path())) << std::string(message.begin(), message.end());
+        EXPECT_NE(std::wstring::npos, message.find(L"cannot be saved")) << std::string(message.begin(), message.end());
+
+        // Nothing the new toolbar does reaches the file, and nothing is said again.
+        toolbars.At(0)->Save();
+        toolbars.At(0)->DockTo(kDockLeft);
+        ASSERT_NE(nullptr, CQlnHostWindow::Open(&context, 0));
+        toolbars.At(1)->CloseByUser();
+        CQlnHostWindow::ExitAll();
+        QuitPosted();
+        EXPECT_EQ(1u, host.messages.shown.size());
+        std::string after;
+        ASSERT_TRUE(qlntest::ReadFileBytes(context.Store().Path(), &after));
+        EXPECT_EQ(bytes, after);
+    }
 }
 
 TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {

@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include <climits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "BandInterfaces.h"
 #include "BandState.h"
 #include "FakePersistBand.h"
+#include "HostApp.h"
 #include "HostContext.h"
 #include "HostPaths.h"
 #include "ToolbarStore.h"
@@ -31,6 +33,12 @@ protected:
         ASSERT_TRUE(qlntest::WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + xml));
     }
     static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+    // The file as saved, read apart from the store.
+    std::unique_ptr<CXMLProps> LoadFile() const {
+        auto doc = std::make_unique<CXMLProps>();
+        if (!doc->Load(path.c_str(), L"qlnhost")) doc.reset();
+        return doc;
+    }
 
     qlntest::TempDir dir{L"hoststore"};
     std::wstring path = dir.File(kStoreFileName);
@@ -113,7 +121,7 @@ TEST_F(StoreTest, EveryAttributeRoundTripsAndIsAlwaysWritten) {
     for (int& t : zeros.timing) t = 0;
     zeros.alpha = 0;
     ASSERT_TRUE(store.WriteToolbar(zeros, &band));
-    auto doc = store.Open();
+    auto doc = LoadFile();
     ASSERT_TRUE(doc && doc->SelectChild(L"toolbars/toolbar[@id=\"8\"]", 0));
     const wchar_t* names[] = {L"left", L"right", L"top", L"bottom", L"viewMode", L"dockState", L"autohide",
                               L"taskbarmode", L"AlwaysOnTop", L"ForceToEdge", L"showOnClick", L"hotSpot",
@@ -254,7 +262,7 @@ TEST_F(StoreTest, OneSideRecordPerSideAndMonitor) {
             }
         }
     }
-    auto doc = store.Open();
+    auto doc = LoadFile();
     ASSERT_TRUE(doc && doc->SelectChild(L"toolbars/toolbar[@id=\"7\"]", 0));
     EXPECT_TRUE(doc->SelectChild(L"side[6]", 0));
     if (doc->Depth() == 3) doc->Pop();
@@ -291,7 +299,7 @@ TEST_F(StoreTest, DamagedStoreIsLeftUntouched) {
     const std::string damaged = "<qlnhost nextID=\"4\"><toolbars><toolbar id=\"1\"";
     ASSERT_TRUE(qlntest::WriteFileBytes(path, damaged));
     ToolbarStore withLegacy(path);  // even with old settings around, nothing is migrated
-    EXPECT_EQ(nullptr, withLegacy.Open());
+    EXPECT_EQ(ToolbarStore::State::kUnreadable, withLegacy.Load());
     EXPECT_EQ(1, store.ReadNextId());
     EXPECT_TRUE(store.ToolbarIds().empty());
     FakePersistBand band;
@@ -300,6 +308,129 @@ TEST_F(StoreTest, DamagedStoreIsLeftUntouched) {
     EXPECT_FALSE(store.RemoveToolbar(1));
     EXPECT_EQ(damaged, Contents());
     EXPECT_EQ(0, band.saveCalls);
+}
+
+TEST_F(StoreTest, AnIdCountsOnceAndItsLaterRecordsStayAsTheyAre) {
+    const std::string guid = "<guid>{11111111-2222-3333-0102-030405060708}</guid>";
+    WriteStore("<qlnhost nextID=\"2\"><toolbars>"
+               "<toolbar id=\"3\" alpha=\"10\">" + guid + "<data>first</data></toolbar>"
+               "<toolbar id=\"5\">" + guid + "<data/></toolbar>"
+               "<toolbar id=\"3\" alpha=\"20\">" + guid + "<data>second</data></toolbar>"
+               "<toolbar id=\"03\" alpha=\"30\">" + guid + "<data>third</data></toolbar>"
+               "</toolbars></qlnhost>");
+    EXPECT_EQ((std::vector<int>{3, 5}), store.ToolbarIds());
+    EXPECT_EQ(6, NextToolbarId(store));
+    ToolbarRecord record;
+    ASSERT_TRUE(store.ReadToolbar(3, &record));
+    EXPECT_EQ(L"first", record.bandData);
+
+    // Writing and removing touch the first record only; the later ones stay in the file.
+    FakePersistBand band;
+    band.SetText(L"written");
+    ToolbarSettings settings = DistinctSettings();
+    settings.id = 3;
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    ASSERT_TRUE(store.ReadToolbar(3, &record));
+    EXPECT_EQ(L"written", record.bandData);
+    ASSERT_TRUE(store.RemoveToolbar(3));
+    EXPECT_EQ((std::vector<int>{5}), store.ToolbarIds());
+    EXPECT_FALSE(store.ReadToolbar(3, &record));
+    const std::string saved = Contents();
+    EXPECT_EQ(std::string::npos, saved.find("written"));
+    EXPECT_NE(std::string::npos, saved.find("<data>second</data>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<data>third</data>")) << saved;
+}
+
+TEST_F(StoreTest, IdsNeverWrapAndNoPositive32BitIdIsSkipped) {
+    const std::string guid = "<guid>{11111111-2222-3333-0102-030405060708}</guid><data/>";
+    const struct {
+        const char* ids;  // "id" attribute texts, comma-separated
+        std::vector<int> listed;
+        int next;  // 0: no identifier left
+    } cases[] = {
+        {"12", {12}, 13},
+        {"2147483646", {2147483646}, 2147483647},
+        {"2147483647,6", {2147483647, 6}, 0},
+        {"2147483648,4294967295,-1,-2147483648,0,x,", {}, 9},
+        {"7,4294967303", {7}, 9},  // 2^32 + 7 does not convert at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ids);
+        std::string toolbars;
+        std::string ids = c.ids;
+        for (size_t start = 0; start <= ids.size();) {
+            size_t end = ids.find(',', start);
+            if (end == std::string::npos) end = ids.size();
+            if (end > start) toolbars += "<toolbar id=\"" + ids.substr(start, end - start) + "\">" + guid + "</toolbar>";
+            start = end + 1;
+        }
+        WriteStore("<qlnhost nextID=\"9\"><toolbars>" + toolbars + "</toolbars></qlnhost>");
+        ToolbarStore fresh(path, HKEY_CURRENT_USER, L"Software\\QlnTests\\NoLegacySettings");
+        EXPECT_EQ(c.listed, fresh.ToolbarIds());
+        EXPECT_EQ(c.next, NextToolbarId(fresh));
+    }
+    // A nextID past the largest id hands out none rather than a wrapped one.
+    WriteStore("<qlnhost nextID=\"2147483648\"><toolbars/></qlnhost>");
+    ToolbarStore fresh(path, HKEY_CURRENT_USER, L"Software\\QlnTests\\NoLegacySettings");
+    EXPECT_EQ(1, NextToolbarId(fresh)) << "a nextID that does not convert is ignored";
+    ToolbarSettings settings = DistinctSettings();
+    settings.id = -5;
+    FakePersistBand band;
+    EXPECT_FALSE(fresh.WriteToolbar(settings, &band));
+}
+
+TEST_F(StoreTest, UnsignedValuesRoundTrip) {
+    ToolbarSettings written = DistinctSettings();
+    written.viewMode = 0xFFFFFFFFu;
+    written.dockState = 0x80000000u;
+    written.hotSpot = 0x80000001u;
+    written.hotSpotMarginFar = 0xFFFFFFFEu;
+    written.themeType = 0x90000000u;
+    written.fullRow = 0xFFFFFFFFu;
+    FakePersistBand band;
+    ASSERT_TRUE(store.WriteToolbar(written, &band));
+    ToolbarStore fresh(path, HKEY_CURRENT_USER, L"Software\\QlnTests\\NoLegacySettings");
+    ToolbarRecord record;
+    ASSERT_TRUE(fresh.ReadToolbar(written.id, &record));
+    ExpectSameSettings(written, record.settings);
+    EXPECT_NE(std::string::npos, Contents().find("viewMode=\"4294967295\"")) << Contents();
+}
+
+TEST_F(StoreTest, TheFileIsReadOnceAndEveryChangeSavedAtOnce) {
+    FakePersistBand band;
+    ToolbarSettings settings = DistinctSettings();
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    const std::string saved = Contents();
+
+    // Reads go through the document read at first use, not the file.
+    WriteStore("<qlnhost nextID=\"30\"><toolbars/></qlnhost>");
+    EXPECT_EQ((std::vector<int>{7}), store.ToolbarIds());
+    ToolbarRecord record;
+    EXPECT_TRUE(store.ReadToolbar(7, &record));
+
+    // A change writes the whole document back.
+    settings.id = 8;
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    EXPECT_EQ((std::vector<int>{7, 8}), ToolbarStore(path).ToolbarIds());
+    EXPECT_EQ(std::string::npos, Contents().find("nextID=\"30\""));
+    EXPECT_NE(saved, Contents());
+}
+
+TEST_F(StoreTest, ALargeStoreListsEveryIdOnce) {
+    const int count = 10000;
+    std::string toolbars;
+    for (int id = count; id >= 1; --id) {
+        toolbars += "<toolbar id=\"" + std::to_string(id) +
+                    "\"><guid>{11111111-2222-3333-0102-030405060708}</guid><data/></toolbar>\r\n";
+    }
+    WriteStore("<qlnhost nextID=\"1\"><toolbars>" + toolbars + "</toolbars></qlnhost>");
+    const std::vector<int> ids = store.ToolbarIds();
+    ASSERT_EQ(static_cast<size_t>(count), ids.size());
+    EXPECT_EQ(count, ids.front());
+    EXPECT_EQ(1, ids.back());
+    ToolbarRecord record;
+    EXPECT_TRUE(store.ReadToolbar(1, &record));
+    EXPECT_EQ(count + 1, NextToolbarId(store));
 }
 
 TEST_F(StoreTest, NoProfileFolderMeansNoStoreInTheCurrentFolder) {
@@ -316,6 +447,33 @@ TEST_F(StoreTest, NoProfileFolderMeansNoStoreInTheCurrentFolder) {
     EXPECT_EQ(L"", profile);
     EXPECT_FALSE(saved);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+}
+
+TEST(SingleInstanceTest, AMutexThatExistsOrMayNotBeOpenedMeansAHostRuns) {
+    wchar_t name[64];
+    swprintf(name, 64, L"QlnTestHost-%lu", GetCurrentProcessId());
+    qln::UniqueKernelHandle first;
+    ASSERT_TRUE(ClaimSingleInstance(name, &first));
+    ASSERT_TRUE(first);
+    qln::UniqueKernelHandle second;
+    EXPECT_FALSE(ClaimSingleInstance(name, &second));
+    EXPECT_FALSE(second);
+
+    // A host of another user or other rights: the mutex exists, but no access is granted.
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ACL acl;
+    ASSERT_TRUE(InitializeAcl(&acl, sizeof(acl), ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE));
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
+    wcscat(name, L"-locked");
+    qln::UniqueKernelHandle locked(CreateMutexW(&attributes, FALSE, name));
+    ASSERT_TRUE(locked);
+    qln::UniqueKernelHandle denied(CreateMutexW(nullptr, FALSE, name));
+    ASSERT_FALSE(denied) << "this system grants access to a mutex without any";
+    ASSERT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_FALSE(ClaimSingleInstance(name, &second));
+    EXPECT_FALSE(second);
 }
 
 class MigrationTest : public StoreTest {
@@ -372,7 +530,7 @@ TEST_F(MigrationTest, OldRegistrySettingsFillAMissingStoreOnce) {
     EXPECT_EQ(L"band", three.bandData);
 
     // Only the values the registry had are written.
-    auto doc = legacy.Open();
+    auto doc = LoadFile();
     ASSERT_TRUE(doc && doc->SelectChild(L"toolbars/toolbar[@id=\"5\"]", 0));
     VARIANT value;
     VariantInit(&value);

@@ -26,6 +26,22 @@ int CXUIElement::QueryTag(const wchar_t* tag, CXUIElement** element) { return Qu
 
 namespace {
 
+// A layout pass: from the outermost Measure or Arrange until it returns. Sizes measured
+// within one pass are kept for the rest of it (one user-interface thread per program,
+// but each thread counts its own passes).
+thread_local int t_passDepth = 0;
+thread_local unsigned t_pass = 0;
+
+class LayoutPass {
+public:
+    LayoutPass() {
+        if (t_passDepth++ == 0 && ++t_pass == 0) t_pass = 1;  // 0 means "not measured"
+    }
+    ~LayoutPass() { --t_passDepth; }
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
+};
+
 // Measures every child into the table's input; the caller lays it out.
 bool BuildChildTable(CXUIElement** children, int count, bool vertical, int limit, GridTable* table) {
     std::unique_ptr<GridChild[]> measured(new (std::nothrow) GridChild[count]);
@@ -33,7 +49,7 @@ bool BuildChildTable(CXUIElement** children, int count, bool vertical, int limit
     for (int i = 0; i < count; ++i) {
         CXUIElement* child = children[i];
         SIZE size = {0, 0};
-        child->Measure(&size);
+        child->MeasureOnce(&size);
         measured[i] = {child->GetSpan(), child->GetHFlex(), child->GetVFlex(), size.cx, size.cy};
     }
     return table->Build(measured.get(), count, vertical, limit);
@@ -41,7 +57,17 @@ bool BuildChildTable(CXUIElement** children, int count, bool vertical, int limit
 
 }  // namespace
 
+void CXUIElement::MeasureOnce(SIZE* size) {
+    LayoutPass pass;
+    if (m_measuredPass != t_pass) {
+        Measure(&m_measured);
+        m_measuredPass = t_pass;
+    }
+    *size = m_measured;
+}
+
 void CXUIElement::Measure(SIZE* size) {
+    LayoutPass pass;
     int contentWidth = 0;
     int contentHeight = 0;
     GridTable table;
@@ -56,6 +82,7 @@ void CXUIElement::Measure(SIZE* size) {
 }
 
 void CXUIElement::Arrange(int x, int y, int cx, int cy) {
+    LayoutPass pass;
     m_left = x;
     m_top = y;
     m_width = cx;
@@ -77,8 +104,12 @@ void CXUIElement::Arrange(int x, int y, int cx, int cy) {
         if (!BuildChildTable(m_children, m_childCount, vertical, limit, &first)) return;
         first.Normalise(m_cellSpaceXPixels, m_cellSpaceYPixels);
         first.Distribute(innerWidth, innerHeight, m_cellSpaceXPixels, m_cellSpaceYPixels);
-        // Wrapping texts learn their width before the second measure.
-        for (int i = 0; i < m_childCount; ++i) m_children[i]->MeasureText(first.Cell(i).width);
+        // Wrapping texts learn their width before the second measure; only the children
+        // told are measured again (their own children keep this pass's sizes).
+        for (int i = 0; i < m_childCount; ++i) {
+            m_children[i]->MeasureText(first.Cell(i).width);
+            m_children[i]->m_measuredPass = 0;
+        }
     }
     GridTable table;
     if (!BuildChildTable(m_children, m_childCount, vertical, limit, &table)) return;
@@ -95,6 +126,7 @@ void CXUIElement::Arrange(int x, int y, int cx, int cy) {
 }
 
 int CXUIElement::ReadXML(IXMLDOMNode* node) {
+    m_tooDeep = false;
     using xui::AttributeBool;
     using xui::AttributeInt;
     m_widthUnits = AttributeInt(node, L"width", 0);
@@ -123,6 +155,24 @@ int CXUIElement::ReadXML(IXMLDOMNode* node) {
     m_tags = xui::AttributeText(node, L"tags");
     m_controlId = AllocControlId();
 
+    // Deeper elements are not read, so a hostile description cannot exhaust the stack;
+    // the flag climbs to the element that loads the description, which then fails.
+    if (Depth() >= kMaxDepth) {
+        xui::ComPtr<IXMLDOMNode> first;
+        if (node && node->get_firstChild(first.GetAddressOf()) == S_OK) {
+            for (xui::ComPtr<IXMLDOMNode> child = first; child;) {
+                DOMNodeType type = NODE_INVALID;
+                if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT) {
+                    m_tooDeep = true;
+                    break;
+                }
+                xui::ComPtr<IXMLDOMNode> next;
+                if (child->get_nextSibling(next.GetAddressOf()) != S_OK) break;
+                child = next;
+            }
+        }
+        return 1;
+    }
     xui::ComPtr<IXMLDOMNode> child;
     if (node && node->get_firstChild(child.GetAddressOf()) != S_OK) child.Reset();
     while (child) {
@@ -130,6 +180,11 @@ int CXUIElement::ReadXML(IXMLDOMNode* node) {
         CXUIElement* element = name && m_engine ? m_engine->CreateElement(name.get(), this) : nullptr;
         if (element) {
             element->ReadXML(child.Get());
+            if (element->m_tooDeep) {
+                delete element;
+                m_tooDeep = true;
+                return 1;
+            }
             AddChild(element);
         }
         xui::ComPtr<IXMLDOMNode> next;
@@ -145,7 +200,8 @@ int CXUIElement::LoadFromURL(const wchar_t* url, const wchar_t* rootName, HMODUL
     if (!xui::LoadDocument(document.Get(), url, module)) return 0;
     xui::ComPtr<IXMLDOMNode> root = xui::SelectNode(document.Get(), rootName);
     if (!root) return 0;
-    return ReadXML(root.Get());
+    const int read = ReadXML(root.Get());
+    return m_tooDeep ? 0 : read;
 }
 
 int CXUIElement::AddChild(CXUIElement* child) {
@@ -322,6 +378,12 @@ CXUIElement* CXUIElement::GetRoot() {
     CXUIElement* element = this;
     while (element->m_parent) element = element->m_parent;
     return element;
+}
+
+int CXUIElement::Depth() const {
+    int depth = 1;
+    for (const CXUIElement* parent = m_parent; parent; parent = parent->m_parent) ++depth;
+    return depth;
 }
 
 CXUIElement* CXUIElement::GetChild(int index) const {

@@ -95,6 +95,14 @@ public:
 
     static const int kHorizontal = 0;
     static const int kVertical = 1;
+    // Deepest nesting of elements a description may have, the root counting as 1.
+    static const int kMaxDepth = 256;
+
+    // Measure, or the size this element measured earlier in the same layout pass: a pass
+    // measures every element once, not once per level above it.
+    void MeasureOnce(SIZE* size);
+    // True after ReadXML met elements nested deeper than kMaxDepth; they were not read.
+    bool IsTooDeep() const { return m_tooDeep; }
 
 protected:
     // Answers QueryTag for a class whose tag is ownTag.
@@ -140,4 +148,11 @@ protected:
 private:
     friend class xui::Kit;  // binds and unbinds the windows it creates
     xui::RunResources m_run;
+
+    int Depth() const;
+
+    // The size last measured and the layout pass it belongs to (0: none).
+    SIZE m_measured = {0, 0};
+    unsigned m_measuredPass = 0;
+    bool m_tooDeep = false;
 };

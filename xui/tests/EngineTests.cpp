@@ -10,6 +10,7 @@
 #include "XUIDialog.h"
 #include "XUIEngine.h"
 #include "XUIXml.h"
+#include "XmlDocument.h"
 #include "XUITestHarness.h"
 #include "qlntest.h"
 
@@ -212,6 +213,51 @@ TEST_F(EngineTest, DescriptionNeedsItsRootElement) {
     CXUIDialog dialog(path.c_str(), &m_engine, nullptr);
     EXPECT_EQ(0, dialog.LoadFromURL(path.c_str(), L"dialog", nullptr));
     EXPECT_EQ(nullptr, dialog.FindById(L"x"));
+}
+
+TEST_F(EngineTest, DescriptionsNestedTooDeepFailCleanly) {
+    // A description as deep as allowed loads; one level more fails.
+    for (int depth : {CXUIElement::kMaxDepth, CXUIElement::kMaxDepth + 1}) {
+        SCOPED_TRACE(depth);
+        std::string xml = "<dialog>";
+        for (int level = 2; level < depth; ++level) xml += "<box>";
+        xml += "<box id=\"deepest\"/>";  // at the given depth, the dialog being 1
+        for (int level = 2; level < depth; ++level) xml += "</box>";
+        xml += "</dialog>";
+        std::wstring path = m_dir.File(L"deep.xml");
+        ASSERT_TRUE(qlntest::WriteFileBytes(path, xml));
+        CXUIDialog dialog(path.c_str(), &m_engine, nullptr);
+        const bool allowed = depth <= CXUIElement::kMaxDepth;
+        EXPECT_EQ(allowed ? 1 : 0, dialog.LoadFromURL(path.c_str(), L"dialog", nullptr));
+        EXPECT_EQ(allowed, dialog.FindById(L"deepest") != nullptr);
+    }
+
+    // A tree built in memory has no parser to limit it: 20,000 levels.
+    IXMLDOMDocument2* document = nullptr;
+    ASSERT_EQ(S_OK, CreateXmlDocument(&document));
+    IXMLDOMNode* parent = nullptr;
+    document->QueryInterface(__uuidof(IXMLDOMNode), reinterpret_cast<void**>(&parent));
+    for (int level = 0; level < 20000 && parent; ++level) {
+        IXMLDOMElement* element = nullptr;
+        CBstr name(level == 0 ? L"dialog" : L"box");
+        IXMLDOMNode* appended = nullptr;
+        if (SUCCEEDED(document->createElement(name, &element))) {
+            parent->appendChild(element, &appended);
+            element->Release();
+        }
+        parent->Release();
+        parent = appended;
+    }
+    ASSERT_NE(nullptr, parent);
+    parent->Release();
+    IXMLDOMElement* root = nullptr;
+    ASSERT_EQ(S_OK, document->get_documentElement(&root));
+    CXUIDialog dialog(nullptr, &m_engine, nullptr);
+    dialog.ReadXML(root);
+    EXPECT_TRUE(dialog.IsTooDeep());
+    EXPECT_EQ(0, dialog.GetChildCount()) << "the branch that went too deep is dropped";
+    root->Release();
+    document->Release();
 }
 
 TEST(ResourceText, OddByteCountsAndMarks) {

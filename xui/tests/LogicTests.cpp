@@ -2,6 +2,7 @@
 // and the minimum tracking size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -263,6 +264,65 @@ TEST(DialogGeometry, MinimumTrackSizeMovesTheDraggedEdge) {
         EXPECT_EQ(c.expected.right, rect.right);
         EXPECT_EQ(c.expected.bottom, rect.bottom);
     }
+}
+
+// An element that counts its measures and, when it wraps, takes the height its text
+// needs at the width it is given, as labels do.
+class CountingElement : public CXUIElement {
+public:
+    CountingElement(CXUIElement* parent, bool wraps = false) : CXUIElement(parent, nullptr), m_wraps(wraps) {
+        m_minWidth = 10;
+        m_minHeight = 10;
+        m_hFlex = 1;  // as wide as the parent allows
+        if (parent) parent->AddChild(this);
+    }
+    void Measure(SIZE* size) override {
+        ++measures;
+        CXUIElement::Measure(size);
+    }
+    void MeasureText(int width) override {
+        if (m_wraps) m_minHeight = 6000 / (width > 0 ? width : 1);
+    }
+    void SetVertical() { m_orient = kVertical; }
+    int measures = 0;
+
+private:
+    bool m_wraps;
+};
+
+TEST(Layout, EveryElementIsMeasuredOncePerPassNotOncePerLevelAbove) {
+    CountingElement root(nullptr);
+    std::vector<CountingElement*> chain;
+    CXUIElement* parent = &root;
+    for (int level = 0; level < 200; ++level) {
+        auto* box = new CountingElement(parent);  // owned by its parent
+        new CountingElement(box);                 // a leaf beside the next level
+        chain.push_back(box);
+        parent = box;
+    }
+    root.Arrange(0, 0, 400, 3000);
+    EXPECT_LE(root.measures, 1);
+    int most = 0;
+    for (CountingElement* box : chain) most = std::max(most, box->measures);
+    // One measure in the pass, and one more after its parent told it its width.
+    EXPECT_LE(most, 2);
+
+    chain.back()->measures = 0;
+    root.Arrange(0, 0, 400, 3000);
+    EXPECT_LE(chain.back()->measures, 2) << "a new pass measures again, once";
+    EXPECT_GE(chain.back()->measures, 1);
+}
+
+TEST(Layout, AWrappedTextIsMeasuredAgainInTheSamePass) {
+    CountingElement root(nullptr);
+    root.SetVertical();
+    auto* text = new CountingElement(&root, true);
+    auto* box = new CountingElement(&root);
+    auto* inner = new CountingElement(box, true);
+    root.Arrange(0, 0, 300, 1000);
+    EXPECT_EQ(20, text->GetRect().bottom - text->GetRect().top) << "6000 / 300";
+    EXPECT_EQ(20, inner->GetRect().bottom - inner->GetRect().top);
+    EXPECT_EQ(text->GetRect().bottom, box->GetRect().top);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ const char kDescription[] = R"(<?xml version="1.0"?>
     <tip control="go" img="picture" imgWidth="32" imgHeight="64"><![CDATA[Go]]></tip>
     <tip control="name" tag="loc" locid="tip.id">own text</tip>
     <tip control="go" tag="bare"/>
+    <tip control="go" tag="de" locid="tip.de">own text</tip>
     <note control="name">not a tip</note>
   </contexthelp>
 </dialog>)";
@@ -88,11 +89,15 @@ const wchar_t* ShownText(CXUIDialog& d) {
 }
 
 TEST_F(ContextHelpTest, TipsAreChosenByControlAndTagAndPlacedNextToTheControl) {
+    const std::wstring language = m_dir.File(L"de.xml");
+    ASSERT_TRUE(qlntest::WriteFileBytes(
+        language, "<strings><string id=\"tip.de\" attr=\"CDATA\" loc=\"&lt;b&gt;translated&lt;/b&gt;\"/></strings>"));
+    ASSERT_EQ(1, m_engine.LoadStrings(language.c_str()));
     CLoggingDialog dialog(Describe().c_str(), &m_engine);
     HWND popups[8] = {};
     dialog.steps.push_back([&](CLoggingDialog& d) {
         CXUIContextHelp& help = d.GetContextHelp();
-        EXPECT_EQ(5, help.GetTipCount());
+        EXPECT_EQ(6, help.GetTipCount());
         d.ShowContextHelp(L"name", nullptr);
         popups[0] = help.GetPopup();
         ASSERT_NE(nullptr, popups[0]);
@@ -113,6 +118,8 @@ TEST_F(ContextHelpTest, TipsAreChosenByControlAndTagAndPlacedNextToTheControl) {
         EXPECT_EQ(nullptr, help.GetPopup()) << "no tip has that tag; the open one is closed";
         d.ShowContextHelp(L"name", L"loc");
         EXPECT_STREQ(L"own text", ShownText(d)) << "a missing string falls back to the record's text";
+        d.ShowContextHelp(L"go", L"DE");
+        EXPECT_STREQ(L"<b>translated</b>", ShownText(d)) << "the localised text of the tip";
         d.ShowContextHelp(L"go", L"bare");
         EXPECT_NE(nullptr, help.GetPopup()) << "a tip without text shows its margins";
         EXPECT_EQ(nullptr, help.ShowTip(L"nothing", d.WindowOf(L"go"), nullptr));
@@ -233,6 +240,8 @@ TEST_F(ContextHelpTest, HundredTipsLeaveNoGdiObjectAndTheObjectTakesItsPopupAlon
         ASSERT_TRUE(xui::LoadDocumentText(document.Get(),
                                           L"<contexthelp><tip control='x'>text</tip></contexthelp>"));
         help->LoadTips(xui::SelectNode(document.Get(), L"contexthelp").Get());
+        help->LoadTips(xui::SelectNode(document.Get(), L"contexthelp").Get());
+        EXPECT_EQ(2, help->GetTipCount()) << "a second description's tips are appended";
         popup = help->ShowTip(L"x", GetDesktopWindow(), nullptr);
         ASSERT_NE(nullptr, popup);
         EXPECT_TRUE(IsWindow(popup));

@@ -12,9 +12,11 @@ namespace qln {
 
 enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Gif, Ico };
 
-// Larger pictures are refused before decoding: no skin or catalogue image comes near.
+// Larger pictures are refused before decoding: no skin or catalogue image comes near,
+// and a few hundred bytes of run-length or deflated data can claim this much. 16 Mi
+// pixels keep the decoder's bitmap and its 32-bit copies within a 32-bit process.
 constexpr uint32_t kMaxImageSide = 16384;
-constexpr uint64_t kMaxImagePixels = uint64_t(1) << 25;
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 24;
 // Nor are larger files read at all.
 constexpr size_t kMaxImageBytes = size_t(64) << 20;
 

@@ -201,6 +201,13 @@ TEST(ImageCheck, RefusesPngsWithInsaneHeadersOrChunks) {
     };
     for (const Change& c : changes)
         ExpectRefused(c);
+    // The limits themselves are allowed: the header is all the check reads of the size.
+    std::string largest = ResourceBytes(L"half.png");
+    PutBe(largest, 16, qln::kMaxImageSide, 4);
+    PutBe(largest, 20, uint32_t(qln::kMaxImagePixels / qln::kMaxImageSide), 4);
+    EXPECT_TRUE(Check(largest));
+    PutBe(largest, 20, uint32_t(qln::kMaxImagePixels / qln::kMaxImageSide) + 1, 4);
+    EXPECT_FALSE(Check(largest));
 }
 
 // transparent.gif: screen descriptor at 6, global table at 13, control extension at 19,

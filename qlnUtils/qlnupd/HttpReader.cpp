@@ -220,7 +220,9 @@ struct CHttpReader::Transfer {
         if (!max || !expected) return max | expected;
         return max < expected ? max : expected;
     }
-    bool TooLarge() { return Fail(CURLE_FILESIZE_EXCEEDED, "The download is larger than " + std::to_string(SizeBound()) + " bytes."); }
+    bool TooLarge() {
+        return Fail(CURLE_FILESIZE_EXCEEDED, "The download is larger than " + std::to_string(SizeBound()) + " bytes.");
+    }
     bool EndedShort(uint64_t of) {
         return Fail(CURLE_PARTIAL_FILE,
                     "The download ended after " + std::to_string(received) + " of " + std::to_string(of) + " bytes.");
@@ -408,8 +410,11 @@ void CHttpReader::Run(Transfer& transfer) {
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 512L);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 30L);
-        if (transfer.limits.maxMilliseconds)
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.limits.maxMilliseconds));
+        if (transfer.limits.maxMilliseconds) {
+            // libcurl takes a signed long: a bound past it (24 days) is as good as none.
+            const DWORD bound = transfer.limits.maxMilliseconds;
+            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, bound > LONG_MAX ? LONG_MAX : static_cast<long>(bound));
+        }
         curl_easy_setopt(handle, CURLOPT_PROGRESSFUNCTION, ProgressCallback);
         curl_easy_setopt(handle, CURLOPT_PROGRESSDATA, &transfer);
         // Downloaded setups run with administrator rights: the server must prove who it is,

@@ -9,7 +9,7 @@
 #                 the same Wine: the baseline
 #   native curl   the machine's own curl, for the speed loopback and the server allow
 # and prints the median MB/s of each, then the reader's ratios to the Windows curl.
-#   bash bench/http.sh            QLN_BENCH_REPS rounds (5), QLN_HTTP_BENCH_MB megabytes
+#   bash bench/http-download.sh   QLN_BENCH_REPS rounds (5), QLN_HTTP_BENCH_MB megabytes
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 

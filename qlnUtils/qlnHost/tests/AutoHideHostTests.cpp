@@ -193,6 +193,7 @@ protected:
         MSG message;
         while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
+        host.context.store.reset();  // its document is a COM object: released before COM ends
         OleUninitialize();
     }
 

@@ -136,6 +136,7 @@ protected:
         for (HWND window : ToolbarWindows()) DestroyWindow(window);
         qlntest::PumpMessages(20);
         QuitPosted();
+        host.context.store.reset();  // its document is a COM object: released before COM ends
         OleUninitialize();
     }
 

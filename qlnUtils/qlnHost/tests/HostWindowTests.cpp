@@ -90,6 +90,7 @@ protected:
         qlntest::PumpMessages(20);
         QuitPosted();
         SetEnvironmentVariableW(standin::kFlagsVariable, nullptr);
+        host.context.store.reset();  // its document is a COM object: released before COM ends
         OleUninitialize();
     }
 

@@ -19,10 +19,17 @@ using namespace qlnhost;
 
 namespace {
 
+// COM for a test's span; declared before the stores, so it ends after their documents.
+class ComScope {
+public:
+    ComScope() { CoInitialize(nullptr); }
+    ~ComScope() { CoUninitialize(); }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+};
+
 class StoreTest : public testing::Test {
 protected:
-    void SetUp() override { CoInitialize(nullptr); }
-    void TearDown() override { CoUninitialize(); }
 
     std::string Contents() const {
         std::string bytes;
@@ -40,6 +47,7 @@ protected:
         return doc;
     }
 
+    ComScope com;
     qlntest::TempDir dir{L"hoststore"};
     std::wstring path = dir.File(kStoreFileName);
     // No old settings unless a test imports them.

@@ -66,6 +66,10 @@ struct File {
     static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
     static void Close(HANDLE h) noexcept { CloseHandle(h); }
 };
+struct Find {
+    static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) noexcept { FindClose(h); }
+};
 struct Menu {
     static HMENU Invalid() noexcept { return nullptr; }
     static void Close(HMENU h) noexcept { DestroyMenu(h); }
@@ -91,6 +95,7 @@ using UniqueMemoryDC = UniqueHandle<HDC, handle_traits::MemoryDC>;  // CreateCom
 using UniqueKey = UniqueHandle<HKEY, handle_traits::Key>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, handle_traits::Kernel>;  // events, mutexes, threads, processes
 using UniqueFile = UniqueHandle<HANDLE, handle_traits::File>;  // CreateFile (fails with INVALID_HANDLE_VALUE)
+using UniqueFind = UniqueHandle<HANDLE, handle_traits::Find>;  // FindFirstFile (fails with INVALID_HANDLE_VALUE)
 using UniqueMenu = UniqueHandle<HMENU, handle_traits::Menu>;
 using UniqueIcon = UniqueHandle<HICON, handle_traits::Icon>;
 using UniqueModule = UniqueHandle<HMODULE, handle_traits::Module>;

@@ -132,13 +132,20 @@ int ParseKeyword(const wchar_t* text, const wchar_t* const* keywords, int count,
 }
 
 int ParseInt(const wchar_t* text, int defaultValue) {
-    if (!text) return defaultValue;
+    int value = defaultValue;
+    TryParseInt(text, &value);
+    return value;
+}
+
+bool TryParseInt(const wchar_t* text, int* result) {
+    if (!text || !result) return false;
     Variant value;
     value.get()->vt = VT_BSTR;
     value.get()->bstrVal = SysAllocString(text);
-    if (!value.get()->bstrVal) return defaultValue;
-    if (FAILED(VariantChangeType(value.get(), value.get(), 0, VT_I4))) return defaultValue;
-    return value.get()->lVal;
+    if (!value.get()->bstrVal) return false;
+    if (FAILED(VariantChangeType(value.get(), value.get(), 0, VT_I4))) return false;
+    *result = value.get()->lVal;
+    return true;
 }
 
 bool AttributeBool(IXMLDOMNode* node, const wchar_t* name, bool defaultValue) {

@@ -48,6 +48,8 @@ OwnedText AttributeText(IXMLDOMNode* node, const wchar_t* name);
 bool ParseBool(const wchar_t* text, bool defaultValue);
 int ParseKeyword(const wchar_t* text, const wchar_t* const* keywords, int count, int defaultValue);
 int ParseInt(const wchar_t* text, int defaultValue);
+// The same integer rule, telling whether the text converted (value untouched if not).
+bool TryParseInt(const wchar_t* text, int* value);
 
 bool AttributeBool(IXMLDOMNode* node, const wchar_t* name, bool defaultValue);
 int AttributeKeyword(IXMLDOMNode* node, const wchar_t* name, const wchar_t* const* keywords, int count,

@@ -81,7 +81,7 @@ bool CQlnHostWindow::LoadStored(int id) {
     ToolbarRecord record;
     if (!m_context->Store().ReadToolbar(id, &record)) return false;
     m_settings = record.settings;
-    // The skin named in the settings is loaded here once skins exist.
+    ReloadSkin();
     m_band = CreateBand(record.bandClass, m_context->portable, m_context->programFolder);
     auto persist = QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
     if (!persist) return false;  // a band that cannot be restored never gets a window
@@ -130,7 +130,7 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
         m_band.Reset();
         return false;
     }
-    // The shadow window is created here once skins exist.
+    LoadShadowSkin();  // the shadow window that shows it is created here once it exists
     m_hotKey.Register(m_window, m_settings.showHotkey);
 
     m_context->appBar->Register(m_window, kAppBarCallbackMessage);
@@ -530,7 +530,7 @@ void CQlnHostWindow::DockTo(UINT side) {
     const SIZE bandMinimum = BandMinimumSize(m_band.Get(), m_settings.viewMode);
     RECT proposal = DockProposal(window, m_settings.dockState, side, monitor, bandMinimum);
     m_settings.dockState = side;
-    // The skin for the new side is loaded here once skins exist.
+    ReloadSkin();
     m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
     m_context->Store().ReadSide(m_settings.id, side, m_settings.monitorDevice, &proposal);
     Layout(&proposal);

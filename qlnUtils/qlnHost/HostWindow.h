@@ -9,6 +9,7 @@
 #include <docobj.h>
 #include <shobjidl.h>
 
+#include <memory>
 #include <vector>
 
 #include <wrl/client.h>
@@ -18,6 +19,7 @@
 #include "FullScreen.h"
 #include "HostContext.h"
 #include "HostEngine.h"
+#include "HostSkin.h"
 #include "HotKey.h"
 #include "Monitors.h"
 #include "Placement.h"
@@ -62,6 +64,9 @@ public:
     const qlnhost::ToolbarSettings& Settings() const { return m_settings; }
     const qlnhost::MonitorRecord& Monitor() const { return m_monitor; }
     ATOM HotKeyAtom() const { return m_hotKey.Atom(); }
+    // The skin of the toolbar's state and its shadow; null without a skin (or shadow).
+    const qlnhost::HostSkin* Skin() const { return m_skin.get(); }
+    const qlnhost::HostSkin* ShadowSkin() const { return m_shadowSkin.get(); }
 
     // Auto-hide on or off: off reserves the toolbar's space again, on gives it up.
     void SetAutoHide(bool on);
@@ -133,6 +138,11 @@ private:
     void ShowToolbar();
     void SetZOrder(bool bottom);
 
+    // Skin (HostWindowSkin.cpp): the stored skin for the current side, full-row and lock
+    // state, loaded anew whenever one of them changes; the shadow once the window exists.
+    void ReloadSkin();
+    void LoadShadowSkin();
+
     // Language and context menu (HostWindowMenu.cpp)
     void InitLanguage();
     void OnLanguageChanged(WPARAM lcid);
@@ -155,6 +165,8 @@ private:
     Microsoft::WRL::ComPtr<IDeskBand> m_band;
     Microsoft::WRL::ComPtr<IQLNBand> m_bandPrivate;
     qlnhost::ToolbarSettings m_settings;
+    std::unique_ptr<qlnhost::HostSkin> m_skin;
+    std::unique_ptr<qlnhost::HostSkin> m_shadowSkin;
     qlnhost::MonitorRecord m_monitor = {};
     qlnhost::LayoutValues m_layout = {};
     qlnhost::HotKeyRegistration m_hotKey;

@@ -134,9 +134,9 @@ void CQlnHostWindow::RunMenuCommand(UINT command, const std::vector<MonitorRecor
 
 void CQlnHostWindow::ToggleLock() {
     m_settings.locked = !m_settings.locked;
-    // The skin of the new state is loaded here once skins exist. With a skin or the
-    // taskbar look the window then grows or shrinks by each margin's change; the plain
-    // look keeps its size.
+    ReloadSkin();
+    // With a skin or the taskbar look the window grows or shrinks by each margin's change
+    // once the toolbar painting lays them out; the plain look keeps its size.
     m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
     Relayout();
     Save();

@@ -11,6 +11,7 @@ inline std::wstring BuildPath(const char* unixPath) {
     return path;
 }
 
+#ifdef QLN_STANDIN_DLL
 inline std::wstring StandinDllPath() { return BuildPath(QLN_STANDIN_DLL); }
 inline std::wstring HostExePath() { return BuildPath(QLN_HOST_EXE); }
 
@@ -24,3 +25,4 @@ inline bool RegisterStandin() {
     FreeLibrary(dll);
     return ok;
 }
+#endif

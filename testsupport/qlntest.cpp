@@ -171,10 +171,11 @@ std::wstring ScreenshotFolder() {
     return folder;
 }
 
-bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride) {
+bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride, bool withAlpha) {
     if (width <= 0 || height <= 0) return false;
+    const int channels = withAlpha ? 4 : 3;
     std::string raw;
-    raw.reserve((size_t)height * (width * 3 + 1));
+    raw.reserve((size_t)height * (width * channels + 1));
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = (const unsigned char*)bgra + (size_t)y * stride;
         raw.push_back(0);  // filter: none
@@ -182,6 +183,7 @@ bool WritePng(const std::wstring& path, const void* bgra, int width, int height,
             raw.push_back((char)row[x * 4 + 2]);
             raw.push_back((char)row[x * 4 + 1]);
             raw.push_back((char)row[x * 4 + 0]);
+            if (withAlpha) raw.push_back((char)row[x * 4 + 3]);
         }
     }
     uLongf packedSize = compressBound((uLong)raw.size());
@@ -194,7 +196,8 @@ bool WritePng(const std::wstring& path, const void* bgra, int width, int height,
     std::string header;
     AppendBE32(&header, (uint32_t)width);
     AppendBE32(&header, (uint32_t)height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    header += withAlpha ? std::string("\x08\x06\x00\x00\x00", 5)   // 8-bit RGBA
+                        : std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
     AppendChunk(&png, "IHDR", header);
     AppendChunk(&png, "IDAT", packed);
     AppendChunk(&png, "IEND", std::string());

@@ -62,7 +62,8 @@ std::wstring ScreenshotFolder();
 // Returns the file's path, empty on failure.
 std::wstring SaveScreenshot(HWND window, const std::wstring& name);
 
-// Encodes 32-bit top-down BGRA pixels as an RGB PNG file.
-bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride);
+// Encodes 32-bit top-down BGRA pixels as an RGB PNG file, or with their alpha as an RGBA
+// one (straight alpha, as PNG holds it).
+bool WritePng(const std::wstring& path, const void* bgra, int width, int height, int stride, bool withAlpha = false);
 
 }  // namespace qlntest

@@ -1,0 +1,106 @@
+// A toolbar window with a stored skin: the skin of its state is loaded at start and
+// again when the toolbar docks to another side or is locked.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HostFakes.h"
+#include "HostPaths.h"
+#include "HostSkin.h"
+#include "HostTestPaths.h"
+#include "HostWindow.h"
+#include "SkinCatalog.h"
+#include "SkinTestSupport.h"
+#include "ToolbarMenu.h"
+#include "qlntest.h"
+
+using namespace qlnhost;
+
+namespace {
+
+class PickCommand : public IMenuTracker {
+public:
+    UINT command = 0;
+    UINT Track(HMENU, POINT, HWND) override { return command; }
+};
+
+BOOL CALLBACK CollectToolbarWindow(HWND window, LPARAM list) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, 16) && wcscmp(name, kToolbarWindowClass) == 0)
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+std::wstring NodeOf(const HostSkin* skin) { return skin ? skin->NodePath() : L"<none>"; }
+
+class HostSkinWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        ASSERT_TRUE(RegisterStandin());
+        ASSERT_TRUE(CQlnHostWindow::RegisterWindowClass(GetModuleHandleW(nullptr)));
+        context.menuTracker = &menu;
+        const SkinFolders folders = SkinFoldersOf(context.programFolder, context.profileFolder);
+        ASSERT_TRUE(CreateFolderTree(folders.user));
+        ASSERT_TRUE(skintest::CopySampleSkin(folders.user + L"Slate"));
+    }
+    void TearDown() override {
+        std::vector<HWND> left;
+        EnumThreadWindows(GetCurrentThreadId(), CollectToolbarWindow, reinterpret_cast<LPARAM>(&left));
+        for (HWND window : left) DestroyWindow(window);
+        qlntest::PumpMessages(20);
+        MSG message;
+        PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        OleUninitialize();
+    }
+    void Choose(CQlnHostWindow* toolbar, UINT command) {
+        menu.command = command;
+        SendMessageW(toolbar->Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toolbar->Window()), MAKELPARAM(-1, -1));
+    }
+
+    FakeHost host;
+    HostContext& context = host.context;
+    PickCommand menu;
+};
+
+TEST_F(HostSkinWindowTest, TheStoredSkinFollowsStartDockAndLock) {
+    ASSERT_TRUE(host.WriteStore(StoredToolbar(1, "dockState=\"1\" skin=\"{USER}\\Slate\\qlnhost-skin.ini\"")));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    EXPECT_EQ(L"qlnhostskin/top/floating/unlocked", NodeOf(toolbar->Skin()));
+    EXPECT_EQ(L"qlnhostskin/top/floating/shadow-unlocked", NodeOf(toolbar->ShadowSkin()));
+
+    toolbar->DockTo(kDockLeft);
+    EXPECT_EQ(L"qlnhostskin/left/floating/unlocked", NodeOf(toolbar->Skin()));
+    EXPECT_EQ(L"qlnhostskin/left/floating/shadow-unlocked", NodeOf(toolbar->ShadowSkin()));
+
+    Choose(toolbar, kCmdLock);
+    ASSERT_TRUE(toolbar->Settings().locked);
+    EXPECT_EQ(L"qlnhostskin/left/floating/locked", NodeOf(toolbar->Skin()));
+    EXPECT_EQ(L"qlnhostskin/left/floating/shadow-locked", NodeOf(toolbar->ShadowSkin()));
+    Choose(toolbar, kCmdLock);
+    EXPECT_EQ(L"qlnhostskin/left/floating/unlocked", NodeOf(toolbar->Skin()));
+}
+
+TEST_F(HostSkinWindowTest, AToolbarWithoutAUsableSkinHasNone) {
+    // No skin, a skin that is not installed, and one whose state node is missing.
+    const SkinFolders folders = SkinFoldersOf(context.programFolder, context.profileFolder);
+    ASSERT_TRUE(skintest::CopySampleSkin(folders.user + L"Bare"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folders.user + L"Bare\\qlnhost.xml",
+                                        "<qlnhostskin><top><floating><unlocked><rectangle/></unlocked></floating>"
+                                        "</top></qlnhostskin>"));
+    ASSERT_TRUE(host.WriteStore(StoredToolbar(1, "dockState=\"1\"") +
+                                StoredToolbar(2, "dockState=\"1\" skin=\"{user}\\Gone\\qlnhost-skin.ini\"") +
+                                StoredToolbar(3, "dockState=\"2\" skin=\"{user}\\Bare\\qlnhost-skin.ini\"")));
+    for (int id : {1, 2, 3}) {
+        CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, id);
+        ASSERT_NE(nullptr, toolbar) << id;
+        EXPECT_EQ(nullptr, toolbar->Skin()) << id;
+        EXPECT_EQ(nullptr, toolbar->ShadowSkin()) << id;
+    }
+}
+
+}  // namespace

@@ -25,7 +25,9 @@ protected:
     void AddSkin(const std::wstring& parent, const std::wstring& name, const std::string& entry) {
         const std::wstring folder = L"\\\\?\\" + parent + name;  // long names too
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(name);
-        if (!entry.empty()) ASSERT_TRUE(qlntest::WriteFileBytes(folder + L"\\" + kSkinEntryName, "[general]\r\n" + entry));
+        if (!entry.empty()) {
+            ASSERT_TRUE(qlntest::WriteFileBytes(folder + L"\\" + kSkinEntryName, "[general]\r\n" + entry));
+        }
     }
 
     qlntest::TempDir dir{L"skincatalog"};

@@ -361,7 +361,7 @@ bool HostSkin::Load(const wchar_t* path, UINT side, bool fullRow, bool locked, S
     Clear();
     if (!path) return false;
     const std::wstring given = path;
-    const size_t slash = given.find_last_of(L'\\');
+    const size_t slash = given.find_last_of(L"\\/");
     // Without a folder the definition would be looked for in the current folder.
     if (given.size() >= MAX_PATH || slash == std::wstring::npos) return false;
     const std::wstring folder = given.substr(0, slash + 1);

@@ -335,7 +335,7 @@ TEST_F(SkinModelTest, DefinitionsThatAreNoSkinFailCleanly) {
 }
 
 TEST_F(SkinModelTest, EntitiesNeitherExpandNorReachOtherFiles) {
-    // A billion laughs: refused, or at least not expanded into memory and time.
+    // A billion laughs: refused, not expanded into memory and time.
     std::string bomb = "<?xml version='1.0'?><!DOCTYPE qlnhostskin [<!ENTITY a 'aaaaaaaaaa'>";
     for (char c = 'b'; c <= 'j'; ++c) {
         const char previous[] = {char(c - 1), 0};
@@ -346,14 +346,8 @@ TEST_F(SkinModelTest, EntitiesNeitherExpandNorReachOtherFiles) {
     bomb += "]>" + TopNode("<rectangle><fill><solid><color value='&j;'/></solid></fill></rectangle>");
     SkinFolder bombFolder(bomb);
     const auto start = std::chrono::steady_clock::now();
-    const bool loaded = LoadTop(bombFolder);
+    EXPECT_FALSE(LoadTop(bombFolder));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    if (loaded) {
-        const rectangle* r = RectangleAt(0);
-        ASSERT_NE(nullptr, r);
-        EXPECT_TRUE(r->fills().empty() || r->fills()[0]->stops().empty() ||
-                    r->fills()[0]->stops()[0].colour == 0xFF000000u);
-    }
 
     // An external entity naming a file outside the skin: its items never arrive.
     qlntest::TempDir outside(L"skinsecret");

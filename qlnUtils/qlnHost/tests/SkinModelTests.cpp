@@ -66,6 +66,10 @@ TEST_F(SkinModelTest, SampleSkinHasAndSelectsEveryNodeOfTheTable) {
         ASSERT_TRUE(LoadSample(side.side, false, false, kSkinMarker)) << side.name;
         EXPECT_EQ(24 + row++, skin.Width());
     }
+    // The folder is what precedes the last separator of either kind.
+    std::wstring slashed = skintest::SampleSkinFolder() + L"qlnhost-skin.ini";
+    for (wchar_t& c : slashed) c = c == L'\\' ? L'/' : c;
+    EXPECT_TRUE(skin.Load(slashed.c_str(), kDockTop, false, false, kSkinBackground));
     // No row: a floating toolbar's side 0, a marker with a lock state.
     EXPECT_FALSE(LoadSample(kFloating, false, false));
     EXPECT_FALSE(LoadSample(kDockTop, false, true, kSkinMarker));

@@ -198,7 +198,8 @@ TEST_F(HttpReaderTest, EmptyAndUnsizedBodiesComplete) {
 
 TEST_F(HttpReaderTest, ReaderRunsTransfersOneAfterAnother) {
     auto reader = NewReader();
-    ASSERT_TRUE(reader->Start(StandinUrl(L"http", L"/_test/slow/2000/4000").c_str()));
+    // Two seconds long.
+    ASSERT_TRUE(reader->Start(StandinUrl(L"http", L"/_test/slow/8000/4000").c_str()));
     ASSERT_TRUE(reader->WaitForData(10000));
     // Nothing the owner calls meanwhile waits for the running transfer or changes it.
     const ULONGLONG calledAt = GetTickCount64();
@@ -206,11 +207,11 @@ TEST_F(HttpReaderTest, ReaderRunsTransfersOneAfterAnother) {
     reader->SetProxy(CHttpReader::kProxyExplicit, L"127.0.0.1", 1, nullptr, nullptr);  // nothing listens there
     reader->SetUserAgent(L"qlnupd-test");
     EXPECT_TRUE(reader->IsRunning());
-    EXPECT_LT(GetTickCount64() - calledAt, 500u);
+    EXPECT_LT(GetTickCount64() - calledAt, 1000u);
     EXPECT_TRUE(reader->Join());
     EXPECT_FALSE(reader->IsRunning());
     EXPECT_EQ(0, reader->errors) << reader->errorText;
-    EXPECT_TRUE(reader->body == StandinPattern(2000));
+    EXPECT_TRUE(reader->body == StandinPattern(8000));
 
     // The new settings apply from the next transfer on.
     ASSERT_TRUE(reader->Fetch(StandinUrl(L"http", L"/_test/pattern/10")));

@@ -80,8 +80,11 @@ struct DialogRun {
 unsigned __stdcall DriveDialog(void* parameter) {
     auto* run = static_cast<DialogRun*>(parameter);
     HWND dialog = nullptr;
-    for (int i = 0; i < 20000 && !(dialog = run->dialog->GetHwnd()); ++i) Sleep(1);
-    if (!dialog) return 1;
+    const DWORD deadline = GetTickCount() + 60000;
+    while (!(dialog = run->dialog->GetHwnd()) || !IsWindowVisible(dialog)) {
+        if (GetTickCount() > deadline) return 1;
+        Sleep(1);
+    }
     SendDlgItemMessageA(dialog, IDC_LIST_ONLY, BM_SETCHECK, BST_CHECKED, 0);
     const double start = NowMs();
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_START, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_START));
@@ -91,7 +94,12 @@ unsigned __stdcall DriveDialog(void* parameter) {
     run->counters.files = ItemNumber(dialog, IDC_TOTAL_FILES);
     run->counters.folders = ItemNumber(dialog, IDC_TOTAL_FOLDERS);
     run->counters.found = ItemNumber(dialog, IDC_FOUND);
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    // The worker sets the button back a moment before it has ended, and the dialog refuses
+    // to close while its worker runs: ask until it closes.
+    while (IsWindow(dialog)) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        Sleep(20);
+    }
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // Starts a program and prints the milliseconds from its start to its first visible
 // top-level window, then closes its visible windows and waits for it to end.
-//   bench_launch PROGRAM [ARGUMENT]
+//   bench_launch [--hold MS] PROGRAM [ARGUMENT]
+// --hold keeps the program running that long after its window came (default 500 ms),
+// for a caller that measures it meanwhile.
 // Exit code 0 when the window came and the program ended, else 1.
 #include <windows.h>
 
@@ -39,8 +41,14 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    DWORD holdMs = 500;
+    if (argc > 2 && wcscmp(argv[1], L"--hold") == 0) {
+        holdMs = wcstoul(argv[2], nullptr, 10);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: bench_launch PROGRAM [ARGUMENT]\n");
+        fprintf(stderr, "usage: bench_launch [--hold MS] PROGRAM [ARGUMENT]\n");
         return 2;
     }
     std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
@@ -69,8 +77,9 @@ int wmain(int argc, wchar_t** argv) {
     else fprintf(stderr, "bench_launch: no window appeared\n");
     fflush(stdout);
 
-    // Let the program finish its start, then end it as a user closing its windows would.
-    Sleep(500);
+    // Let the program finish its start (or be measured), then end it as a user closing
+    // its windows would.
+    Sleep(holdMs);
     for (HWND window : VisibleWindowsOf(process.dwProcessId)) PostMessageW(window, WM_CLOSE, 0, 0);
     bool ended = WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(process.hProcess, 99);

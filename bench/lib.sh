@@ -5,10 +5,11 @@
 #   bench_exe TARGET        path of a built program (qlnHost, bench_launch, ...)
 #   bench_median            median of the numbers on stdin, one a line
 #   bench_ratio LABEL A B   prints "LABEL: A/B" with two decimals; the last line of a bench
-#   bench_cpu_ns PID        CPU time of a process so far, all its threads, nanoseconds
-#   bench_switches PID      context switches of a process so far, all its threads
-#   bench_unix_pid PATTERN  the Unix pid of this session's process whose command line
-#                           holds PATTERN (a Windows program runs as a Unix process)
+#   bench_cpu_ns PID        CPU time of a process so far, all its threads (ended ones too),
+#                           nanoseconds, in steps of the kernel's clock tick
+#   bench_switches PID      context switches of a process so far, its live threads
+#   bench_unix_pid EXE      the Unix pid of this session's process of the Windows program
+#                           EXE (its Windows path, e.g. 'C:\bench\a.exe')
 #   bench_wineserver_pid    the Unix pid of this session's wineserver
 # Repetitions: QLN_BENCH_REPS (default 5). Figures go to stdout, progress to stderr.
 
@@ -53,12 +54,11 @@ bench_ratio() {
 }
 
 bench_cpu_ns() {
-  local pid=$1 total=0 task value
-  for task in /proc/"$pid"/task/*/schedstat; do
-    read -r value _ <"$task" 2>/dev/null || continue
-    total=$((total + value))
-  done
-  echo "$total"
+  # utime and stime, fields 14 and 15, counted after the command name's closing bracket.
+  local stat ticks
+  stat=$(cat "/proc/$1/stat")
+  ticks=$(echo "${stat##*) }" | awk '{ print $12 + $13 }')
+  echo $((ticks * 1000000000 / $(getconf CLK_TCK)))
 }
 
 bench_switches() {
@@ -75,16 +75,18 @@ bench_in_session() {
 }
 
 bench_unix_pid() {
-  local pattern=$1 pid
-  for pid in $(pgrep -f -- "$pattern" || true); do
-    if bench_in_session "$pid"; then echo "$pid"; return 0; fi
+  local exe=$1 pid argv0
+  for pid in $(pgrep -f -- "${exe##*\\}" || true); do
+    # Wine gives a program's process its Windows path as the first argument.
+    argv0=$( { tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | head -n 1) || continue
+    if [ "$argv0" = "$exe" ] && bench_in_session "$pid"; then echo "$pid"; return 0; fi
   done
   return 1
 }
 
 bench_wineserver_pid() {
   local pid
-  for pid in $(pgrep -x wineserver || true); do
+  for pid in $(pgrep "^wineserver" || true); do
     if bench_in_session "$pid"; then echo "$pid"; return 0; fi
   done
   return 1

@@ -39,15 +39,19 @@ bool IsShellDesktop(HWND window, const Walk& walk) {
 
 BOOL CALLBACK JudgeNext(HWND window, LPARAM param) {
     Walk& walk = *reinterpret_cast<Walk*>(param);
+    // Each call on another program's window is a round trip to the window manager, ten
+    // times a second: the windows that never count are passed with as few as possible.
+    if (window == walk.shell) return TRUE;
     TopLevelWindowFacts facts;
     facts.visible = IsWindowVisible(window) != FALSE;
-    if (!facts.visible) return TRUE;  // the common case, decided without more calls
+    if (!facts.visible) return TRUE;  // the common case
+    facts.toolWindow = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    if (facts.toolWindow) return TRUE;  // toolbars among them
     facts.monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
     auto target = std::find_if(walk.monitors.begin(), walk.monitors.end(),
                                [&](const MonitorVerdict& m) { return m.monitor == facts.monitor && !m.decided; });
     if (target == walk.monitors.end()) return TRUE;  // a monitor nobody asks about, or answered
     facts.hasParent = GetParent(window) != nullptr;
-    facts.toolWindow = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
     facts.shellDesktop = IsShellDesktop(window, walk);
     facts.coreWindow = walk.osLevel == kOsLevel100 && HasClass(window, L"Windows.UI.Core.CoreWindow");
     GetWindowRect(window, &facts.rect);
@@ -57,7 +61,6 @@ BOOL CALLBACK JudgeNext(HWND window, LPARAM param) {
     target->fullScreen = verdict == FullScreenVerdict::kFullScreen;
     return --walk.undecided > 0 ? TRUE : FALSE;
 }
-
 
 }  // namespace
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The host's start-up: milliseconds from starting qlnHost.exe (portable, the stand-in
+# launch bar, a store of two toolbars) until its first toolbar is visible, against our bare
+# window program showing its window, alternately under the same warm Wine.
+#   bash bench/host-startup.sh          QLN_BENCH_REPS repetitions (default 5)
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+bench_init host-startup
+
+launch=$(bench_exe bench_launch)
+folder=$WINEPREFIX/drive_c/bench-host
+mkdir -p "$folder/profile"
+cp "$(bench_exe qlnHost)" "$folder/qlnHost.exe"
+cp "$(dirname "$(bench_exe qlnHost)")/qln-standin.dll" "$folder/qln.dll"
+cp "$(bench_exe bench_bare_windows)" "$folder/bench_bare_windows.exe"
+: >"$folder/portable"
+source "$(dirname "$0")/host-store.sh"
+
+run() { timeout 120 wine "$launch" "$@" | tr -d '\r' | tail -n 1; }
+
+host_ms=() bare_ms=()
+for i in $(seq 0 "$bench_reps"); do
+  bench_host_store "$folder/profile/standalone.xml"
+  h=$(run 'C:\bench-host\qlnHost.exe')
+  b=$(run 'C:\bench-host\bench_bare_windows.exe' 1)
+  [ -n "$h" ] && [ -n "$b" ] || { echo "bench: a program showed no window" >&2; exit 1; }
+  echo "bench: run $i: host $h ms, bare $b ms$([ "$i" -eq 0 ] && echo " (warm-up, not counted)")" >&2
+  [ "$i" -eq 0 ] && continue  # the first start of each warms Wine's caches
+  host_ms+=("$h") bare_ms+=("$b")
+done
+host=$(printf '%s\n' "${host_ms[@]}" | bench_median)
+bare=$(printf '%s\n' "${bare_ms[@]}" | bench_median)
+echo "first window, median of $bench_reps: host $host ms, bare window program $bare ms"
+bench_ratio "host start-up / bare window program" "$host" "$bare"

@@ -43,7 +43,9 @@ BOOL CALLBACK JudgeNext(HWND window, LPARAM param) {
     // times a second: the windows that never count are passed with as few as possible.
     if (window == walk.shell) return TRUE;
     TopLevelWindowFacts facts;
-    facts.visible = IsWindowVisible(window) != FALSE;
+    // A top-level window's parent is the desktop, which is always visible, so its own
+    // style says it: one call where IsWindowVisible asks about the parents too.
+    facts.visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (!facts.visible) return TRUE;  // the common case
     facts.toolWindow = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
     if (facts.toolWindow) return TRUE;  // toolbars among them

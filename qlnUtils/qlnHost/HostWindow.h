@@ -145,6 +145,8 @@ private:
 
     // Language and context menu (HostWindowMenu.cpp)
     void InitLanguage();
+    // The texts are loaded when a menu or dialog first needs them, not before the window.
+    void EnsureLanguage();
     void OnLanguageChanged(WPARAM lcid);
     void ShowContextMenu();
     void RunMenuCommand(UINT command, const std::vector<qlnhost::MonitorRecord>& monitors, IContextMenu* bandMenu);
@@ -159,6 +161,9 @@ private:
     qlnhost::HostContext* m_context;
     qlnhost::CQlnHostEngine m_engine;  // the toolbar's texts and dialog pictures
     UINT m_languageChangedMessage = 0;
+    bool m_languageLoaded = false;
+    bool m_languageAnnounced = false;  // a language change named m_announcedLcid
+    unsigned m_announcedLcid = 0;
     int m_osLevel;
     LONG m_refs = 1;
     HWND m_window = nullptr;

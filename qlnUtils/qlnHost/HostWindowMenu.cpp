@@ -11,14 +11,19 @@
 
 using namespace qlnhost;
 
-void CQlnHostWindow::InitLanguage() {
-    LoadLanguage(m_engine, ReadLanguageNumber(m_context->profileFolder));
-    m_languageChangedMessage = RegisterWindowMessageW(kLanguageChangedMessage);
+void CQlnHostWindow::InitLanguage() { m_languageChangedMessage = RegisterWindowMessageW(kLanguageChangedMessage); }
+
+void CQlnHostWindow::EnsureLanguage() {
+    if (m_languageLoaded) return;
+    LoadLanguage(m_engine, m_languageAnnounced ? m_announcedLcid : ReadLanguageNumber(m_context->profileFolder));
+    m_languageLoaded = true;
 }
 
 void CQlnHostWindow::OnLanguageChanged(WPARAM lcid) {
     // The texts take effect with the next menu or dialog built.
-    LoadLanguage(m_engine, static_cast<unsigned>(lcid));
+    m_announcedLcid = static_cast<unsigned>(lcid);
+    m_languageAnnounced = true;
+    m_languageLoaded = false;
 }
 
 void CQlnHostWindow::ShowContextMenu() {
@@ -48,6 +53,7 @@ void CQlnHostWindow::ShowContextMenu() {
         state.forceToEdge = m_settings.forceToEdge != 0;
         state.alwaysOnTop = m_settings.alwaysOnTop != 0;
         state.locked = m_settings.locked != 0;
+        EnsureLanguage();
         if (AppendMenuEntries(menu, ToolbarMenuEntries(state, m_engine))) {
             PopupMenuTracker system;
             IMenuTracker* tracker = m_context->menuTracker ? m_context->menuTracker : &system;
@@ -158,6 +164,7 @@ void CQlnHostWindow::ToggleTaskbarMode() {
 
 int CQlnHostWindow::RunProperties() {
     m_hotKey.Unregister();
+    EnsureLanguage();  // the dialog's texts
     // The properties dialog runs here, modal to the toolbar window, once it exists; until
     // then the command ends as if it had been cancelled and nothing changes.
     const int result = 0;

@@ -11,13 +11,9 @@ seconds=${QLN_BENCH_SECONDS:-20}
 settle=5
 
 launch=$(bench_exe bench_launch)
+source "$(dirname "$0")/host-setup.sh"
 folder=$WINEPREFIX/drive_c/bench-idle
-mkdir -p "$folder/profile"
-cp "$(bench_exe qlnHost)" "$folder/qlnHost.exe"
-cp "$(dirname "$(bench_exe qlnHost)")/qln-standin.dll" "$folder/qln.dll"
-cp "$(bench_exe bench_bare_windows)" "$folder/bench_bare_windows.exe"
-: >"$folder/portable"
-source "$(dirname "$0")/host-store.sh"
+bench_host_folder "$folder"
 server=$(bench_wineserver_pid) || { echo "bench: no wineserver in this session" >&2; exit 1; }
 
 # measure EXE [ARGUMENT]: prints "<process %> <wineserver %> <process switches/s>" over

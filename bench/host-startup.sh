@@ -8,13 +8,9 @@ source "$(dirname "$0")/lib.sh"
 bench_init host-startup
 
 launch=$(bench_exe bench_launch)
+source "$(dirname "$0")/host-setup.sh"
 folder=$WINEPREFIX/drive_c/bench-host
-mkdir -p "$folder/profile"
-cp "$(bench_exe qlnHost)" "$folder/qlnHost.exe"
-cp "$(dirname "$(bench_exe qlnHost)")/qln-standin.dll" "$folder/qln.dll"
-cp "$(bench_exe bench_bare_windows)" "$folder/bench_bare_windows.exe"
-: >"$folder/portable"
-source "$(dirname "$0")/host-store.sh"
+bench_host_folder "$folder"
 
 run() { timeout 120 wine "$launch" "$@" | tr -d '\r' | tail -n 1; }
 

@@ -148,7 +148,7 @@ int LayeredSlideDirection(UINT dockState) {
 
 bool BandPermitsAutoHide(IUnknown* band) {
     if (!band) return true;
-    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
+    auto target = qln::QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     if (!target) return true;
     OLECMD command = {kBandStatusAutoHide, 0};
     const HRESULT hr = target->QueryStatus(&kBandStatusGroup, 1, &command, nullptr);

@@ -49,7 +49,7 @@ SIZE BandMinimumSize(IDeskBand* band, UINT viewMode) {
 }
 
 void SendBandWindowTheme(IUnknown* band, UINT themeType, UINT viewMode) {
-    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
+    auto target = qln::QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     if (!target) return;
     const wchar_t* theme = themeType == 1 ? (viewMode == DBIF_VIEWMODE_VERTICAL ? L"TaskbarVert" : L"TaskBar") : L" ";
     VARIANT in;

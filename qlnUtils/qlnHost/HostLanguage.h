@@ -1,42 +1,30 @@
-// The launch bar's language, which the host follows: the number from the launch bar's
-// "options.xml" and the language file from the "langs" folder beside the launch bar's
-// registered server.
+// The host follows the launch bar's language (shared in LaunchBarLanguage.h) with its own
+// language file.
 #pragma once
 
 #include <windows.h>
-#include <string>
+
+#include "LaunchBarLanguage.h"
+#include "XUILanguage.h"
 
 class CXUIEngine;
 
 namespace qlnhost {
 
-constexpr wchar_t kOptionsFileName[] = L"options.xml";
 constexpr wchar_t kHostLanguageFile[] = L"qlnhost.xml";
 // Broadcast by the launch bar with wParam the new language number.
 constexpr wchar_t kLanguageChangedMessage[] = L"QLN_LANG_CHANGED";
-// The default value of this key names the launch bar's server file.
-constexpr wchar_t kLaunchBarServerKey[] = L"CLSID\\{FC712CA0-A945-11D4-A594-956F6349FC18}\\InprocServer32";
-// Longest server path the key may hold, terminator included.
-constexpr DWORD kServerPathBytes = 520;
 
-// "LCID" of "qln" in the profile folder's "options.xml"; 0 when the file, the element or
-// the value is missing.
-unsigned ReadLanguageNumber(const std::wstring& profileFolder);
+using qln::kLaunchBarServerKey;
+using qln::kOptionsFileName;
+using qln::kServerPathBytes;
+using qln::LanguageFilePath;
+using qln::ReadLanguageNumber;
+using qln::ReadLaunchBarServerPath;
 
-// The launch bar's server file from the default value of the server key under root.
-// False when the key or the value is missing, is not text, or is longer than the
-// 520 bytes the key may hold (a cut path would name some other folder).
-bool ReadLaunchBarServerPath(std::wstring* serverPath, HKEY root = HKEY_CLASSES_ROOT);
-
-// <folder of serverPath>\langs\<lcid>\<fileName>. False when serverPath is not a full
-// path with a folder, when fileName is not a plain file name, or when the result would not
-// fit a Windows path; nothing is ever built relative to the current folder.
-bool LanguageFilePath(const std::wstring& serverPath, unsigned lcid, const wchar_t* fileName, std::wstring* path);
-
-// Empties the engine's string table and loads the language file of lcid from the launch
-// bar's folder into it. Returns the number of texts loaded (0 leaves every text at its
-// English default).
-int LoadLanguage(CXUIEngine& engine, unsigned lcid, const wchar_t* fileName = kHostLanguageFile,
-                 HKEY registryRoot = HKEY_CLASSES_ROOT);
+inline int LoadLanguage(CXUIEngine& engine, unsigned lcid, const wchar_t* fileName = kHostLanguageFile,
+                        HKEY registryRoot = HKEY_CLASSES_ROOT) {
+    return LoadLaunchBarLanguage(engine, lcid, fileName, registryRoot);
+}
 
 }  // namespace qlnhost

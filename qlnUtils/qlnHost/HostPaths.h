@@ -1,23 +1,13 @@
-// Where the host finds itself, its portable marker and its profile folder.
+// The host's paths come from the ones every program shares.
 #pragma once
 
-#include <windows.h>
-#include <string>
+#include "ProgramPaths.h"
 
 namespace qlnhost {
 
-// Folder of the module's file, with a trailing backslash; empty on failure.
-std::wstring ModuleFolder(HMODULE module);
-
-// Portable mode: a file or folder named "portable" beside the program.
-bool IsPortableInstall(const std::wstring& programFolder);
-
-// The profile folder, with a trailing backslash: "profile\" beside the program in
-// portable mode, else "Velmor\Quillon\" in the roaming application data. Empty when
-// the result would not fit a Windows path.
-std::wstring ProfileFolder(bool portable, const std::wstring& programFolder);
-
-// The folder and any missing parents; an existing folder is no error.
-bool CreateFolderTree(const std::wstring& folder);
+using qln::CreateFolderTree;
+using qln::IsPortableInstall;
+using qln::ModuleFolder;
+using qln::ProfileFolder;
 
 }  // namespace qlnhost

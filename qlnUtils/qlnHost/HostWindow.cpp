@@ -83,7 +83,7 @@ bool CQlnHostWindow::LoadStored(int id) {
     m_settings = record.settings;
     ReloadSkin();
     m_band = CreateBand(record.bandClass, m_context->portable, m_context->programFolder);
-    auto persist = QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
+    auto persist = qln::QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
     if (!persist) return false;  // a band that cannot be restored never gets a window
     auto stream = MakeBandStateStream(record.bandData);
     if (!stream) return false;
@@ -111,7 +111,7 @@ bool CQlnHostWindow::RunNewToolbarProperties() {
 }
 
 bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
-    m_bandPrivate = QueryAs<IQLNBand>(m_band.Get(), kBandPrivateIID);
+    m_bandPrivate = qln::QueryAs<IQLNBand>(m_band.Get(), kBandPrivateIID);
     FindMonitor();
     m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
 
@@ -255,10 +255,10 @@ LRESULT CALLBACK CQlnHostWindow::WindowProc(HWND window, UINT message, WPARAM wP
 void CQlnHostWindow::OnCreate() {
     ++m_context->liveToolbars;
     // The look (theme type) is applied here once the toolbar painting exists.
-    if (auto site = QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite))
+    if (auto site = qln::QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite))
         site->SetSite(static_cast<IInputObjectSite*>(this));
     if (m_osLevel >= 2) {
-        if (auto band2 = QueryAs<IDeskBand2>(m_band.Get(), IID_IDeskBand2)) band2->SetCompositionState(TRUE);
+        if (auto band2 = qln::QueryAs<IDeskBand2>(m_band.Get(), IID_IDeskBand2)) band2->SetCompositionState(TRUE);
     }
     SendBandWindowTheme(m_band.Get(), m_settings.themeType, m_settings.viewMode);
     Layout(nullptr);
@@ -275,8 +275,8 @@ void CQlnHostWindow::OnDestroy() {
     // Nothing the band or the window does from here on may write the toolbar back.
     m_created = false;
     m_hotKey.Unregister();
-    if (auto docking = QueryAs<IDockingWindow>(m_band.Get(), IID_IDockingWindow)) docking->CloseDW(0);
-    if (auto site = QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite)) site->SetSite(nullptr);
+    if (auto docking = qln::QueryAs<IDockingWindow>(m_band.Get(), IID_IDockingWindow)) docking->CloseDW(0);
+    if (auto site = qln::QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite)) site->SetSite(nullptr);
     m_bandPrivate.Reset();
     m_band.Reset();
     m_window = nullptr;
@@ -492,7 +492,7 @@ void CQlnHostWindow::MoveWindowTo(const RECT& target) {
 }
 
 void CQlnHostWindow::PlaceBandWindow() {
-    auto window = QueryAs<IOleWindow>(m_band.Get(), IID_IOleWindow);
+    auto window = qln::QueryAs<IOleWindow>(m_band.Get(), IID_IOleWindow);
     HWND bandWindow = nullptr;
     if (!window || FAILED(window->GetWindow(&bandWindow)) || !bandWindow) return;
     RECT client;
@@ -550,6 +550,6 @@ void CQlnHostWindow::MoveToMonitor(const wchar_t* deviceName) {
 void CQlnHostWindow::Save() {
     if (!m_created || !m_window) return;
     GetWindowRect(m_window, &m_settings.rect);
-    auto persist = QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
+    auto persist = qln::QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
     m_context->Store().WriteToolbar(m_settings, persist.Get());
 }

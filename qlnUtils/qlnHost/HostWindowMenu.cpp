@@ -37,7 +37,7 @@ void CQlnHostWindow::ShowContextMenu() {
     GetCursorPos(&at);
     std::vector<MonitorRecord> monitors;
     if (m_context->monitors) monitors = m_context->monitors->Monitors();
-    auto bandMenu = QueryAs<IContextMenu>(m_band.Get(), IID_IContextMenu);
+    auto bandMenu = qln::QueryAs<IContextMenu>(m_band.Get(), IID_IContextMenu);
 
     UINT command = 0;
     HMENU menu = CreatePopupMenu();

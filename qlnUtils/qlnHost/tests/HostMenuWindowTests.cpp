@@ -95,7 +95,7 @@ std::vector<HWND> ToolbarWindows() {
 }
 
 std::wstring BandState(IUnknown* band) {
-    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
+    auto target = qln::QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     VARIANT out;
     VariantInit(&out);
     if (!target || FAILED(target->Exec(&standin::kTestGroup, standin::kGetState, 0, nullptr, &out)) ||

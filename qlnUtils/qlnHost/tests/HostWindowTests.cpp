@@ -24,7 +24,7 @@ using namespace qlnhost;
 namespace {
 
 std::wstring BandText(IUnknown* band, DWORD command) {
-    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
+    auto target = qln::QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     VARIANT out;
     VariantInit(&out);
     if (!target || FAILED(target->Exec(&standin::kTestGroup, command, 0, nullptr, &out)) || V_VT(&out) != VT_BSTR)
@@ -35,7 +35,7 @@ std::wstring BandText(IUnknown* band, DWORD command) {
 }
 
 void BandCommand(IUnknown* band, DWORD command, LONG value) {
-    auto target = QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
+    auto target = qln::QueryAs<IOleCommandTarget>(band, IID_IOleCommandTarget);
     VARIANT in;
     VariantInit(&in);
     V_VT(&in) = VT_I4;
@@ -102,7 +102,7 @@ protected:
         return {static_cast<LONG>(info.cxWindowBorders), static_cast<LONG>(info.cyWindowBorders)};
     }
     SIZE BandWindowSize(const CQlnHostWindow* toolbar) {
-        auto window = QueryAs<IOleWindow>(toolbar->Band(), IID_IOleWindow);
+        auto window = qln::QueryAs<IOleWindow>(toolbar->Band(), IID_IOleWindow);
         HWND band = nullptr;
         RECT rect = {};
         if (window && SUCCEEDED(window->GetWindow(&band))) GetWindowRect(band, &rect);
@@ -300,7 +300,7 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
     EXPECT_EQ(E_NOINTERFACE, site->QueryInterface(IID_IDispatch, &none));
     EXPECT_EQ(nullptr, none);
 
-    auto target = QueryAs<IOleCommandTarget>(site, IID_IOleCommandTarget);
+    auto target = qln::QueryAs<IOleCommandTarget>(site, IID_IOleCommandTarget);
     OLECMD commands[3] = {{2, 0}, {1, 0}, {1, 0}};
     EXPECT_EQ(OLECMDERR_E_UNKNOWNGROUP, target->QueryStatus(&kDeskBandGroup, 3, commands, nullptr));
     EXPECT_EQ(OLECMDERR_E_UNKNOWNGROUP, target->QueryStatus(nullptr, 3, commands, nullptr));
@@ -311,12 +311,12 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
     EXPECT_EQ(S_OK, target->Exec(&kBandPrivateIID, 5, 0, nullptr, nullptr));
     EXPECT_EQ(S_OK, target->Exec(nullptr, 0, 0, nullptr, nullptr));
 
-    auto window = QueryAs<IOleWindow>(site, IID_IOleWindow);
+    auto window = qln::QueryAs<IOleWindow>(site, IID_IOleWindow);
     HWND hwnd = nullptr;
     EXPECT_EQ(S_OK, window->GetWindow(&hwnd));
     EXPECT_EQ(toolbar->Window(), hwnd);
     EXPECT_EQ(E_NOTIMPL, window->ContextSensitiveHelp(TRUE));
-    auto host = QueryAs<IQLNHost>(site, kQlnHostIID);
+    auto host = qln::QueryAs<IQLNHost>(site, kQlnHostIID);
     EXPECT_FALSE(host->IsPortable());
     EXPECT_FALSE(host->IsLayeredPainting());
     // The band learnt from QueryStatus that it runs in this host.
@@ -324,7 +324,7 @@ TEST_F(HostWindowTest, SiteAnswersQueryInterfaceQueryStatusExecAndWindow) {
 
     // The band grows through its own menu and tells the site; the toolbar lays out and saves.
     const LONG before = WindowRect(toolbar).right - WindowRect(toolbar).left;
-    auto menu = QueryAs<IContextMenu>(toolbar->Band(), IID_IContextMenu);
+    auto menu = qln::QueryAs<IContextMenu>(toolbar->Band(), IID_IContextMenu);
     CMINVOKECOMMANDINFO invoke = {};
     invoke.cbSize = sizeof(invoke);
     invoke.lpVerb = MAKEINTRESOURCEA(0);

@@ -1,9 +1,9 @@
-#include "HostPaths.h"
+#include "ProgramPaths.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
 
-namespace qlnhost {
+namespace qln {
 
 std::wstring ModuleFolder(HMODULE module) {
     wchar_t path[MAX_PATH];
@@ -44,4 +44,4 @@ bool CreateFolderTree(const std::wstring& folder) {
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
 }
 
-}  // namespace qlnhost
+}  // namespace qln

@@ -4,10 +4,10 @@
 #include <unknwn.h>
 #include <wrl/client.h>
 
-namespace qlnhost {
+namespace qln {
 
 // Empty when the source is null or does not offer the interface. The id is passed
-// because not every interface the host asks for has a __uuidof.
+// because not every interface asked for has a __uuidof.
 template <class T>
 Microsoft::WRL::ComPtr<T> QueryAs(IUnknown* source, REFIID iid) {
     Microsoft::WRL::ComPtr<T> result;
@@ -15,4 +15,4 @@ Microsoft::WRL::ComPtr<T> QueryAs(IUnknown* source, REFIID iid) {
     return result;
 }
 
-}  // namespace qlnhost
+}  // namespace qln

@@ -1,12 +1,11 @@
-#include "HostLanguage.h"
+#include "LaunchBarLanguage.h"
 
 #include "FileNames.h"
 #include "Handles.h"
 #include "RegistryString.h"
 #include "XMLProps.h"
-#include "XUIEngine.h"
 
-namespace qlnhost {
+namespace qln {
 
 namespace {
 
@@ -26,14 +25,14 @@ unsigned ReadLanguageNumber(const std::wstring& profileFolder) {
 
 bool ReadLaunchBarServerPath(std::wstring* serverPath, HKEY root) {
     serverPath->clear();
-    qln::UniqueKey key;
+    UniqueKey key;
     if (RegOpenKeyExW(root, kLaunchBarServerKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return false;
-    return qln::ReadRegistryString(key.get(), nullptr, kServerPathBytes, serverPath) && !serverPath->empty();
+    return ReadRegistryString(key.get(), nullptr, kServerPathBytes, serverPath) && !serverPath->empty();
 }
 
 bool LanguageFilePath(const std::wstring& serverPath, unsigned lcid, const wchar_t* fileName, std::wstring* path) {
     path->clear();
-    if (!qln::IsFullPath(serverPath) || !fileName || !qln::IsPlainFileName(fileName, wcslen(fileName))) return false;
+    if (!IsFullPath(serverPath) || !fileName || !IsPlainFileName(fileName, wcslen(fileName))) return false;
     const size_t slash = serverPath.find_last_of(L"\\/");
     std::wstring folder = serverPath.substr(0, slash);
     while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
@@ -44,13 +43,4 @@ bool LanguageFilePath(const std::wstring& serverPath, unsigned lcid, const wchar
     return true;
 }
 
-int LoadLanguage(CXUIEngine& engine, unsigned lcid, const wchar_t* fileName, HKEY registryRoot) {
-    engine.ClearStrings();
-    std::wstring serverPath;
-    std::wstring languageFile;
-    if (!ReadLaunchBarServerPath(&serverPath, registryRoot)) return 0;
-    if (!LanguageFilePath(serverPath, lcid, fileName, &languageFile)) return 0;
-    return engine.LoadStrings(languageFile.c_str());
-}
-
-}  // namespace qlnhost
+}  // namespace qln

@@ -1,0 +1,23 @@
+// Where a program finds itself, its portable marker and the launch bar's profile folder.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+namespace qln {
+
+// Folder of the module's file, with a trailing backslash; empty on failure.
+std::wstring ModuleFolder(HMODULE module);
+
+// Portable mode: a file or folder named "portable" beside the program.
+bool IsPortableInstall(const std::wstring& programFolder);
+
+// The profile folder, with a trailing backslash: "profile\" beside the program in
+// portable mode, else "Velmor\Quillon\" in the roaming application data. Empty when
+// the result would not fit a Windows path.
+std::wstring ProfileFolder(bool portable, const std::wstring& programFolder);
+
+// The folder and any missing parents; an existing folder is no error.
+bool CreateFolderTree(const std::wstring& folder);
+
+}  // namespace qln

@@ -89,7 +89,8 @@ unsigned __stdcall DriveDialog(void* parameter) {
     const double start = NowMs();
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_START, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_START));
     // The click returns with the worker started; the dialog is done when Start is back.
-    while (ItemText(dialog, IDC_START) != "Start") Sleep(2);
+    // Each look is a message to the dialog's thread: not so often that it slows the scan.
+    while (ItemText(dialog, IDC_START) != "Start") Sleep(20);
     run->ms = NowMs() - start;
     run->counters.files = ItemNumber(dialog, IDC_TOTAL_FILES);
     run->counters.folders = ItemNumber(dialog, IDC_TOTAL_FOLDERS);

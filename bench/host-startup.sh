@@ -2,10 +2,12 @@
 # The host's start-up: milliseconds from starting qlnHost.exe (portable, the stand-in
 # launch bar, a store of two toolbars) until its first toolbar is visible, against our bare
 # window program showing its window, alternately under the same warm Wine.
-#   bash bench/host-startup.sh          QLN_BENCH_REPS repetitions (default 5)
+#   bash bench/host-startup.sh          QLN_BENCH_REPS repetitions (default 11)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 bench_init host-startup
+# Start-up times scatter with the machine's load: more runs than the default.
+bench_reps=${QLN_BENCH_REPS:-11}
 
 launch=$(bench_exe bench_launch)
 source "$(dirname "$0")/host-setup.sh"

@@ -36,7 +36,9 @@ bench_init() {
 
 bench_exe() {
   local found
-  found=$(find "$bench_build" -name "$1.exe" -not -path '*/wine/*' -not -path '*/bench-wine/*' | head -n 1)
+  # The Wine folders hold whole prefixes (and the benches' trees): not searched.
+  found=$(find "$bench_build" \( -name wine -o -name bench-wine -o -name run-wine \) -prune -o \
+            -name "$1.exe" -print | head -n 1)
   [ -n "$found" ] || { echo "bench: $1.exe was not built" >&2; return 1; }
   echo "$found"
 }

@@ -136,9 +136,31 @@ void Kit::PaintBuffered(HWND window, HDC target, const std::function<void(HDC, c
 
 namespace {
 
+// The common dialogs load when a dialog first asks for one: imported, they (and the
+// printing system behind them) would load into every program before its first window.
+FARPROC CommonDialogProc(const char* name) {
+    static HMODULE module = LoadLibraryW(L"comdlg32.dll");
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+BOOL WINAPI OpenFileNameDialog(OPENFILENAMEW* dialog) {
+    static auto proc = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(CommonDialogProc("GetOpenFileNameW"));
+    return proc ? proc(dialog) : FALSE;
+}
+
+BOOL WINAPI SaveFileNameDialog(OPENFILENAMEW* dialog) {
+    static auto proc = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(CommonDialogProc("GetSaveFileNameW"));
+    return proc ? proc(dialog) : FALSE;
+}
+
+BOOL WINAPI ColorDialog(CHOOSECOLORW* dialog) {
+    static auto proc = reinterpret_cast<BOOL(WINAPI*)(CHOOSECOLORW*)>(CommonDialogProc("ChooseColorW"));
+    return proc ? proc(dialog) : FALSE;
+}
+
 SystemCallTable& CurrentCalls() {
-    static SystemCallTable table = {ShellExecuteW, GetOpenFileNameW, GetSaveFileNameW,
-                                    ChooseColorW,  SHBrowseForFolderW, TrackPopupMenuEx};
+    static SystemCallTable table = {ShellExecuteW, OpenFileNameDialog, SaveFileNameDialog,
+                                    ColorDialog,   SHBrowseForFolderW, TrackPopupMenuEx};
     return table;
 }
 

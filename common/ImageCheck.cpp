@@ -1,6 +1,7 @@
 #include "ImageCheck.h"
 
 #include <cstring>
+#include <vector>
 
 namespace qln {
 namespace {
@@ -82,77 +83,133 @@ bool IsJpegFrame(uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// Walks the segments: one baseline, extended or progressive 8-bit frame of a sane size
-// before any scan, every segment inside the data, a bounded number of scans.
+// One marker of a JPEG with what belongs to it: the segment's body and, after a scan
+// header, the entropy-coded data up to the next marker.
+struct JpegSegment {
+    uint8_t marker;
+    size_t start;  // the marker's 0xFF
+    size_t end;
+    const uint8_t* body;
+    uint32_t bodyLength;
+};
+
+// Walks the segments after the start marker. Next gives false at the end of the data
+// (or after the end marker) and on malformed data, which then leaves a problem.
+class JpegWalker {
+public:
+    JpegWalker(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool Next(JpegSegment* segment) {
+        if (m_done || m_pos >= m_size)
+            return false;
+        if (m_data[m_pos] != 0xFF)
+            return Fail("a JPEG marker is missing");
+        // Fill bytes may precede a marker.
+        while (m_pos < m_size && m_data[m_pos] == 0xFF)
+            ++m_pos;
+        if (m_pos >= m_size)
+            return false;
+        segment->start = m_pos - 1;
+        segment->marker = m_data[m_pos++];
+        segment->body = nullptr;
+        segment->bodyLength = 0;
+        const uint8_t marker = segment->marker;
+        if (marker == 0x00 || marker == 0xD8)
+            return Fail("the JPEG has a misplaced marker");
+        m_done = marker == 0xD9;
+        // The end, restart and TEM markers stand alone.
+        if (!m_done && marker != 0x01 && (marker < 0xD0 || marker > 0xD7)) {
+            if (m_size - m_pos < 2)
+                return Fail("a JPEG segment runs past the end of the data");
+            const uint32_t length = Be16(m_data + m_pos);
+            if (length < 2 || length > m_size - m_pos)
+                return Fail("a JPEG segment runs past the end of the data");
+            segment->body = m_data + m_pos + 2;
+            segment->bodyLength = length - 2;
+            m_pos += length;
+            // Entropy-coded data runs to the next marker that is neither a stuffed
+            // zero nor a restart marker.
+            if (marker == 0xDA) {
+                for (; m_pos < m_size; ++m_pos) {
+                    if (m_data[m_pos] != 0xFF || m_pos + 1 >= m_size)
+                        continue;
+                    const uint8_t next = m_data[m_pos + 1];
+                    if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+                        break;
+                }
+            }
+        }
+        segment->end = m_pos;
+        return true;
+    }
+
+    const char* Problem() const { return m_problem; }
+
+private:
+    bool Fail(const char* problem) {
+        m_problem = problem;
+        m_done = true;
+        return false;
+    }
+
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 2;
+    bool m_done = false;
+    const char* m_problem = nullptr;
+};
+
+const char* CheckJpegFrame(const uint8_t* body, uint32_t length) {
+    if (length < 6 || body[0] != 8)
+        return "the JPEG frame is not 8-bit";
+    if (const char* problem = CheckSize(Be16(body + 3), Be16(body + 1)))
+        return problem;
+    const unsigned components = body[5];
+    if (components < 1 || components > 4 || length != 6 + 3 * components)
+        return "the JPEG frame has a wrong component count";
+    for (unsigned i = 0; i < components; ++i) {
+        const unsigned horizontal = body[6 + 3 * i + 1] >> 4;
+        const unsigned vertical = body[6 + 3 * i + 1] & 15;
+        if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4)
+            return "the JPEG frame has a wrong sampling factor";
+    }
+    return nullptr;
+}
+
+// One baseline, extended or progressive 8-bit frame of a sane size before any scan,
+// every segment inside the data, a bounded number of scans.
 const char* CheckJpeg(const uint8_t* data, size_t size) {
-    size_t pos = 2;
+    JpegWalker walker(data, size);
+    JpegSegment segment;
     bool frame = false;
     unsigned scans = 0;
-    for (;;) {
-        if (pos >= size)
-            break;
-        if (data[pos] != 0xFF)
-            return "a JPEG marker is missing";
-        while (pos < size && data[pos] == 0xFF)
-            ++pos;
-        if (pos >= size)
-            break;
-        const uint8_t marker = data[pos++];
-        if (marker == 0xD9)
-            break;
-        if (marker == 0x00 || marker == 0xD8)
-            return "the JPEG has a misplaced marker";
-        // Restart and TEM markers stand alone.
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (size - pos < 2)
-            return "a JPEG segment runs past the end of the data";
-        const uint32_t length = Be16(data + pos);
-        if (length < 2 || length > size - pos)
-            return "a JPEG segment runs past the end of the data";
-        const uint8_t* body = data + pos + 2;
-        const uint32_t bodyLength = length - 2;
-        pos += length;
-        if (IsJpegFrame(marker)) {
-            if (marker > 0xC2)
+    while (walker.Next(&segment)) {
+        if (IsJpegFrame(segment.marker)) {
+            if (segment.marker > 0xC2)
                 return "the JPEG uses an unsupported coding";
             if (frame)
                 return "the JPEG has a second frame";
-            if (bodyLength < 6 || body[0] != 8)
-                return "the JPEG frame is not 8-bit";
-            if (const char* problem = CheckSize(Be16(body + 3), Be16(body + 1)))
+            if (const char* problem = CheckJpegFrame(segment.body, segment.bodyLength))
                 return problem;
-            const unsigned components = body[5];
-            if (components < 1 || components > 4 || bodyLength != 6 + 3 * components)
-                return "the JPEG frame has a wrong component count";
-            for (unsigned i = 0; i < components; ++i) {
-                const uint8_t sampling = body[6 + 3 * i + 1];
-                if ((sampling >> 4) < 1 || (sampling >> 4) > 4 || (sampling & 15) < 1 ||
-                    (sampling & 15) > 4)
-                    return "the JPEG frame has a wrong sampling factor";
-            }
             frame = true;
-        } else if (marker == 0xDA) {
+        } else if (segment.marker == 0xDA) {
             if (!frame)
                 return "a JPEG scan comes before its frame";
             if (++scans > kMaxJpegScans)
                 return "the JPEG has too many scans";
-            if (bodyLength < 1 || body[0] < 1 || body[0] > 4 || bodyLength != 4 + 2 * uint32_t(body[0]))
+            const uint32_t components = segment.bodyLength ? segment.body[0] : 0;
+            if (components < 1 || components > 4 || segment.bodyLength != 4 + 2 * components)
                 return "the JPEG scan header is malformed";
-            // Entropy-coded data runs to the next marker that is neither a stuffed zero
-            // nor a restart marker.
-            while (pos < size) {
-                if (data[pos] == 0xFF && pos + 1 < size) {
-                    const uint8_t next = data[pos + 1];
-                    if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
-                        break;
-                }
-                ++pos;
-            }
         }
     }
+    if (walker.Problem())
+        return walker.Problem();
     // A JPEG cut short after its first scan still decodes; the decoder fills the rest.
     return scans ? nullptr : "the JPEG has no scan";
+}
+
+bool BodyStartsWith(const JpegSegment& segment, const char* prefix, size_t length) {
+    return StartsWith(segment.body, segment.bodyLength, prefix, length);
 }
 
 const char* CheckBmp(const uint8_t* data, size_t size) {
@@ -321,6 +378,24 @@ ImageFormat IdentifyImage(const uint8_t* data, size_t size) {
     if (StartsWith(data, size, "\0\0\1\0", 4) && size >= 6 && Le16(data + 4) > 0)
         return ImageFormat::Ico;
     return ImageFormat::Unknown;
+}
+
+std::vector<uint8_t> JpegWithoutMetadata(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> kept(data, data + 2);
+    JpegWalker walker(data, size);
+    JpegSegment segment;
+    while (walker.Next(&segment)) {
+        const uint8_t marker = segment.marker;
+        // Of the application segments only JFIF and Adobe's colour transform matter to
+        // the pixels; a JFIF extension ("JFXX") holds a thumbnail.
+        const bool application = marker >= 0xE0 && marker <= 0xEF;
+        const bool needed = (marker == 0xE0 && BodyStartsWith(segment, "JFIF\0", 5)) ||
+                            (marker == 0xEE && BodyStartsWith(segment, "Adobe", 5));
+        if ((application && !needed) || marker == 0xFE)
+            continue;
+        kept.insert(kept.end(), data + segment.start, data + segment.end);
+    }
+    return kept;
 }
 
 ImageCheckResult CheckImage(const uint8_t* data, size_t size) {

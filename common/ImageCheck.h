@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qln {
 
@@ -31,5 +32,10 @@ struct ImageCheckResult {
 
 // Identifies the data and checks its headers against it.
 ImageCheckResult CheckImage(const uint8_t* data, size_t size);
+
+// A JPEG that passed CheckImage without the segments only metadata lives in (Exif, XMP,
+// IPTC, ICC profiles, comments, thumbnails): the decoder would parse them all and decode
+// the thumbnails unchecked, and the pixels need none of them.
+std::vector<uint8_t> JpegWithoutMetadata(const uint8_t* data, size_t size);
 
 }  // namespace qln

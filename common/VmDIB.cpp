@@ -137,6 +137,12 @@ bool CVmDIB::LoadFromMemory(const void* data, DWORD size) {
     const qln::ImageCheckResult checked = qln::CheckImage(static_cast<const BYTE*>(data), size);
     if (!checked)
         return false;
+    std::vector<BYTE> pixelsOnly;
+    if (checked.format == qln::ImageFormat::Jpeg) {
+        pixelsOnly = qln::JpegWithoutMetadata(static_cast<const BYTE*>(data), size);
+        data = pixelsOnly.data();
+        size = DWORD(pixelsOnly.size());
+    }
     EnsureFreeImage();
     // A stream over caller memory is only read from.
     FIMEMORY* stream = FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(data)), size);

@@ -260,6 +260,23 @@ TEST(ImageCheck, RefusesJpegsWithInsaneFramesOrScans) {
         ExpectRefused(c);
 }
 
+// tiny.jpg holds JFIF, tables, frame and scan only: with everything else left out of a
+// copy laden with metadata, the copy is tiny.jpg again.
+TEST(ImageCheck, JpegMetadataAndThumbnailsAreLeftOut) {
+    const std::string tiny = ResourceBytes(L"tiny.jpg");
+    const std::string laden = vmdibtest::JpegWithMetadata(tiny);
+    ASSERT_TRUE(Check(laden));
+    const std::vector<uint8_t> kept =
+        qln::JpegWithoutMetadata(reinterpret_cast<const uint8_t*>(laden.data()), laden.size());
+    EXPECT_EQ(tiny, std::string(kept.begin(), kept.end()));
+    // Adobe's colour transform segment stays: the decoder needs it for CMYK pictures.
+    std::string adobe = tiny;
+    adobe.insert(2, std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x02", 16));
+    const std::vector<uint8_t> keptAdobe =
+        qln::JpegWithoutMetadata(reinterpret_cast<const uint8_t*>(adobe.data()), adobe.size());
+    EXPECT_EQ(adobe, std::string(keptAdobe.begin(), keptAdobe.end()));
+}
+
 TEST(ImageCheck, RefusesDataLargerThanAnyPicture) {
     std::string bytes = ResourceBytes(L"opaque.bmp");
     ASSERT_TRUE(CheckImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));

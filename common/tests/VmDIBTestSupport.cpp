@@ -75,6 +75,20 @@ std::vector<std::wstring> ImageResourcesNamed(const wchar_t* prefix) {
     return search.names;
 }
 
+std::string JpegWithMetadata(const std::string& jpeg) {
+    const auto segment = [](unsigned char marker, const std::string& body) {
+        const size_t length = body.size() + 2;
+        return std::string("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + body;
+    };
+    const std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    const std::string metadata =
+        segment(0xE1, exif) + segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42)) +
+        segment(0xED, std::string("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\0\0", 26)) +
+        segment(0xE2, std::string("ICC_PROFILE\0\x01\x01", 14) + std::string(128, '\0')) +
+        segment(0xFE, "a comment") + segment(0xE0, std::string("JFXX\0\x10", 6) + jpeg);
+    return jpeg.substr(0, 2) + metadata + jpeg.substr(2);
+}
+
 std::string ResourceBytes(const wchar_t* name) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindImageResource(name);

@@ -39,6 +39,10 @@ HRSRC FindImageResource(const wchar_t* name);
 // Names of the "XUILIB" resources that start with the prefix (any case).
 std::vector<std::wstring> ImageResourcesNamed(const wchar_t* prefix);
 
+// The JPEG with Exif, XMP, IPTC, an ICC profile, a comment and a JFIF thumbnail (the
+// picture itself) after its start marker.
+std::string JpegWithMetadata(const std::string& jpeg);
+
 // A top-down 32-bit DIB section in a memory context, filled with one colour.
 class Canvas {
 public:

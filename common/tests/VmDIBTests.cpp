@@ -147,6 +147,15 @@ TEST(VmDIBLoad, JpegDecodesOpaque) {
     FreeImage_DeInitialise();
 }
 
+TEST(VmDIBLoad, JpegMetadataDoesNotChangeThePixels) {
+    const std::string tiny = ResourceBytes(L"tiny.jpg");
+    const std::string laden = vmdibtest::JpegWithMetadata(tiny);
+    CVmDIB plain, withMetadata;
+    ASSERT_TRUE(plain.LoadFromMemory(tiny.data(), DWORD(tiny.size())));
+    ASSERT_TRUE(withMetadata.LoadFromMemory(laden.data(), DWORD(laden.size())));
+    EXPECT_TRUE(SameImage(plain, withMetadata));
+}
+
 TEST(VmDIBLoad, UndecodableDataFailsAndLeavesAnEmptyImage) {
     const std::string half = ResourceBytes(L"half.png");
     const std::string huge = ResourceBytes(L"huge.png");

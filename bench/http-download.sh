@@ -58,6 +58,8 @@ build_windows_curl() (
     -lcurl -lssl -lcrypto -lz -lws2_32 -lcrypt32 -lbcrypt -ladvapi32 -lgdi32 -luser32
 )
 
+# Before the Wine session, which moves HOME and with it the dependency cache.
+bash "$bench_here/scripts/setup-machine.sh" >&2
 curl_exe=$(windows_curl) || exit 1
 bench_init http
 # QLN_HTTP_BENCH_FETCH measures another bench_http_fetch.exe, e.g. one built from an older tree.
@@ -101,6 +103,7 @@ for scheme in http https; do
   for round in $(seq "$bench_reps"); do
     for client in "${clients[@]}"; do
       read -r got seconds < <("run_$client" "$scheme" "$url") || true
+      rm -f "$state"/out-*.bin
       if [ "${got:-0}" != "$bytes" ]; then
         echo "bench: $client got ${got:-nothing} of $bytes bytes over $scheme" >&2
         exit 1

@@ -15,6 +15,11 @@
 #include "controls/XUINumbers.h"
 #include "controls/XUIPictures.h"
 #include "controls/XUIUrl.h"
+#include "controls/XUIChoosers.h"
+#include "controls/XUIList.h"
+#include "controls/XUIProgress.h"
+#include "controls/XUITabBox.h"
+#include "controls/XUITabSwitcher.h"
 
 namespace {
 
@@ -54,16 +59,16 @@ const FactoryEntry kFactory[] = {
     {L"menuitem", nullptr},
     {L"radiogroup", Make<CXUIRadioGroup>},
     {L"spin", Make<CXUISpin>},
-    {L"tabbox", nullptr},
-    {L"tabpanel", nullptr},
+    {L"tabbox", Make<CXUITabBox>},
+    {L"tabpanel", Make<CXUITabPanel>},
     {L"vbox", MakeBox<CXUIBox::kOrientVertical>},
     {L"hbox", MakeBox<CXUIBox::kOrientHorizontal>},
     {L"spacer", Make<CXUISpacer>},
     {L"menubar", nullptr},
     {L"listitem", Make<CXUIListItem>},
     {L"menuseparator", nullptr},
-    {L"tabswitcher", nullptr},
-    {L"tab", nullptr},
+    {L"tabswitcher", Make<CXUITabSwitcher>},
+    {L"tab", Make<CXUITab>},
     {L"color", nullptr},
     {L"slider", Make<CXUISlider>},
     {L"hotkey", nullptr},
@@ -71,19 +76,19 @@ const FactoryEntry kFactory[] = {
     {L"listbox", nullptr},
     {L"line", Make<CXUILine>},
     {L"url", Make<CXUIUrl>},
-    {L"list", nullptr},
-    {L"selectfile", nullptr},
-    {L"ext", nullptr},
-    {L"listcol", nullptr},
+    {L"list", Make<CXUIList>},
+    {L"selectfile", Make<CXUISelectFile>},
+    {L"ext", Make<CXUIExt>},
+    {L"listcol", Make<CXUIListCol>},
     {L"checkslist", nullptr},
     {L"checkitem", nullptr},
     {L"freedraw", Make<CXUIFreeDraw>},
     {L"disabler", Make<CXUIDisabler>},
     {L"sendcmd", Make<CXUISendCMD>},
-    {L"progress", nullptr},
+    {L"progress", Make<CXUIProgress>},
     {L"openhelp", Make<CXUIOpenHelp>},
-    {L"datepicker", nullptr},
-    {L"selectfolder", nullptr},
+    {L"datepicker", Make<CXUIDatePicker>},
+    {L"selectfolder", Make<CXUISelectFolder>},
     {L"toolbar", nullptr},
     {L"toolbarbutton", nullptr},
     {L"rtf", nullptr},

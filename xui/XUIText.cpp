@@ -41,4 +41,11 @@ void CopyBounded(wchar_t* buffer, size_t capacity, const wchar_t* text) {
     buffer[length] = 0;
 }
 
+bool HasMnemonic(const wchar_t* label, UINT key) {
+    const wchar_t* amp = label ? wcschr(label, L'&') : nullptr;
+    if (!amp || !amp[1] || key == 0 || key > 0xFFFF) return false;
+    const wchar_t wanted = static_cast<wchar_t>(key);
+    return CompareStringOrdinal(amp + 1, 1, &wanted, 1, TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace xui

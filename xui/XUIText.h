@@ -26,4 +26,8 @@ bool EqualsNoCase(const wchar_t* a, const wchar_t* b);
 // the buffer always ends with a 0 (nothing is written when capacity is 0).
 void CopyBounded(wchar_t* buffer, size_t capacity, const wchar_t* text);
 
+// Whether the letter after the first "&" of a label is the key, ignoring case (Alt+key
+// of tabs and pages). A null label has no mnemonic.
+bool HasMnemonic(const wchar_t* label, UINT key);
+
 }  // namespace xui

@@ -164,6 +164,11 @@ void CXUIList::Create() {
     if (m_headerDragDrop) extended |= LVS_EX_HEADERDRAGDROP;
     if (m_labelTip) extended |= LVS_EX_LABELTIP;
     if (window) SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, extended);
+    // Check boxes come with a state image list that a list view sharing its image lists
+    // never frees either.
+    HIMAGELIST states = window ? reinterpret_cast<HIMAGELIST>(SendMessageW(window, LVM_GETIMAGELIST, LVSIL_STATE, 0))
+                               : nullptr;
+    if (states) RunResources().AtEnd([states]() { ImageList_Destroy(states); });
     if (window && m_useIcons) {
         m_imageList = ImageList_Create(m_imageWidth, m_imageHeight, ILC_COLOR32, 0, 20);
         SendMessageW(window, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_imageList));

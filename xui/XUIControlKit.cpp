@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cwchar>
+
 #include "Handles.h"
 #include "XUIEngine.h"
 
@@ -92,6 +94,21 @@ SIZE Kit::MeasureTextInFont(HWND window, HFONT font, const wchar_t* text, int wr
 
 SIZE Kit::MeasureText(CXUIElement* element, const wchar_t* text, int wrapWidth) {
     return MeasureTextInFont(element->GetWindow(), element->GetFont(), text, wrapWidth);
+}
+
+Kit::CursorPlace Kit::WhereIsCursor(HWND window) {
+    RECT rect = {0, 0, 0, 0};
+    GetWindowRect(window, &rect);
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    HWND under = WindowFromPoint(cursor);
+    wchar_t className[256] = {};
+    if (under) GetClassNameW(under, className, 255);
+    CursorPlace place;
+    place.inside = PtInRect(&rect, cursor) != FALSE;
+    place.overWindow = under == window;
+    place.overPopup = wcscmp(className, L"#32768") == 0 || wcscmp(className, L"CPPTooltip") == 0;
+    return place;
 }
 
 std::wstring Kit::WindowText(HWND window) {

@@ -85,6 +85,15 @@ public:
     static SIZE MeasureText(CXUIElement* element, const wchar_t* text, int wrapWidth = 0);
     static SIZE MeasureTextInFont(HWND window, HFONT font, const wchar_t* text, int wrapWidth = 0);
 
+    // Where the cursor is for a window's hover look: inside its window rectangle, over the
+    // window itself, or over a menu or tooltip (which keep the look while they show).
+    struct CursorPlace {
+        bool inside;
+        bool overWindow;
+        bool overPopup;
+    };
+    static CursorPlace WhereIsCursor(HWND window);
+
     // A window's whole text (empty for none).
     static std::wstring WindowText(HWND window);
 

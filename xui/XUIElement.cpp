@@ -392,6 +392,17 @@ CXUIElement* CXUIElement::GetChild(int index) const {
 
 RECT CXUIElement::GetRect() const { return {m_left, m_top, m_left + m_width, m_top + m_height}; }
 
+SIZE CXUIElement::MeasureLargestChild() {
+    SIZE largest = {0, 0};
+    for (int i = 0; i < m_childCount; ++i) {
+        SIZE child = {0, 0};
+        m_children[i]->Measure(&child);
+        largest.cx = std::max(largest.cx, child.cx);
+        largest.cy = std::max(largest.cy, child.cy);
+    }
+    return largest;
+}
+
 int CXUIElement::HorizontalUnitsToPixels(int units) {
     RECT rect = {0, 0, units, 0};
     MapDialogRect(m_parent ? m_parent->GetWindow() : GetWindow(), &rect);

@@ -107,6 +107,9 @@ public:
 protected:
     // Answers QueryTag for a class whose tag is ownTag.
     int QueryOwnTag(const wchar_t* tag, const wchar_t* ownTag, CXUIElement** element);
+    // The largest width and the largest height among the children's Measure (pages
+    // stacked in one area).
+    SIZE MeasureLargestChild();
     // Dialog units to pixels through the parent's window (horizontal, vertical).
     int HorizontalUnitsToPixels(int units);
     int VerticalUnitsToPixels(int units);

@@ -54,14 +54,8 @@ void CXUITabBox::Create() {
 }
 
 void CXUITabBox::Measure(SIZE* size) {
-    int width = 0, height = 0;
-    for (int i = 0; i < m_childCount; ++i) {
-        SIZE child = {0, 0};
-        m_children[i]->Measure(&child);
-        width = std::max<int>(width, child.cx);
-        height = std::max<int>(height, child.cy);
-    }
-    RECT rect = {0, 0, width, height};
+    const SIZE pages = MeasureLargestChild();
+    RECT rect = {0, 0, pages.cx, pages.cy};
     if (m_window) SendMessageW(m_window, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
     size->cx = rect.right - rect.left;
     size->cy = rect.bottom - rect.top;

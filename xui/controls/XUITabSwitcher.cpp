@@ -117,15 +117,9 @@ void CXUITabSwitcher::Create() {
 }
 
 void CXUITabSwitcher::Measure(SIZE* size) {
-    int width = 0, height = 0;
-    for (int i = 0; i < m_childCount; ++i) {
-        SIZE child = {0, 0};
-        m_children[i]->Measure(&child);
-        width = std::max<int>(width, child.cx);
-        height = std::max<int>(height, child.cy);
-    }
-    size->cx = m_listGap + m_minWidth + width;
-    size->cy = std::max(m_minHeight, m_captionGap + m_captionHeight + height);
+    const SIZE pages = MeasureLargestChild();
+    size->cx = m_listGap + m_minWidth + pages.cx;
+    size->cy = std::max<int>(m_minHeight, m_captionGap + m_captionHeight + pages.cy);
 }
 
 void CXUITabSwitcher::Arrange(int x, int y, int cx, int cy) {
@@ -398,16 +392,8 @@ void CXUITabSwitcher::TrackHover(HWND window, int x, int y) {
 }
 
 void CXUITabSwitcher::CheckHover(HWND window) {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    POINT cursor;
-    GetCursorPos(&cursor);
-    HWND under = WindowFromPoint(cursor);
-    wchar_t className[256] = {};
-    if (under) GetClassNameW(under, className, 255);
-    const bool overOther =
-        under != window && wcscmp(className, L"#32768") != 0 && wcscmp(className, L"CPPTooltip") != 0;
-    if (PtInRect(&rect, cursor) && !overOther) return;
+    const xui::Kit::CursorPlace place = xui::Kit::WhereIsCursor(window);
+    if (place.inside && (place.overWindow || place.overPopup)) return;
     m_tracking = false;
     KillTimer(window, kHoverTimer);
     ForEachTab(this, [&](CXUITab* tab) {

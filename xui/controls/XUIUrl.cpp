@@ -61,17 +61,9 @@ void CXUIUrl::Paint(HWND window) {
 }
 
 void CALLBACK CXUIUrl::LeaveTimer(HWND window, UINT, UINT_PTR, DWORD) {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    POINT cursor;
-    GetCursorPos(&cursor);
-    HWND under = WindowFromPoint(cursor);
-    wchar_t className[256] = {};
-    if (under) GetClassNameW(under, className, 256);
-    const bool inside = PtInRect(&rect, cursor) != FALSE;
+    const xui::Kit::CursorPlace place = xui::Kit::WhereIsCursor(window);
     // A tooltip or a menu over the link keeps the hover look.
-    if ((inside && under == window) || wcscmp(className, L"#32768") == 0 || wcscmp(className, L"CPPTooltip") == 0)
-        return;
+    if ((place.inside && place.overWindow) || place.overPopup) return;
     KillTimer(window, kLeaveTimer);
     PostMessageW(window, WM_MOUSELEAVE, 0, 0);
 }

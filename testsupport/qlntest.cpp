@@ -239,4 +239,10 @@ std::wstring SaveScreenshot(HWND window, const std::wstring& name) {
     return ok ? path : std::wstring();
 }
 
+std::wstring FromUnixPath(const char* unixPath) {
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c) path += (*c == '/') ? L'\\' : static_cast<wchar_t>(*c);
+    return path;
+}
+
 }  // namespace qlntest

@@ -54,6 +54,9 @@ bool PumpUntil(Pred pred, DWORD timeoutMs) {
     return true;
 }
 
+// A path of the build machine ("/a/b") as the Wine prefix sees it ("Z:\a\b").
+std::wstring FromUnixPath(const char* unixPath);
+
 // The run's screenshot folder (QLN_SCREENSHOT_DIR as a Wine path, else the current folder).
 std::wstring ScreenshotFolder();
 

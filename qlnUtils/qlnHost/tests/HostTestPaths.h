@@ -5,11 +5,9 @@
 
 #include <string>
 
-inline std::wstring BuildPath(const char* unixPath) {
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c; ++c) path += (*c == '/') ? L'\\' : static_cast<wchar_t>(*c);
-    return path;
-}
+#include "qlntest.h"
+
+inline std::wstring BuildPath(const char* unixPath) { return qlntest::FromUnixPath(unixPath); }
 
 #ifdef QLN_STANDIN_DLL
 inline std::wstring StandinDllPath() { return BuildPath(QLN_STANDIN_DLL); }

@@ -11,6 +11,7 @@
 
 #include "HostSkin.h"
 #include "NineSliceImage.h"
+#include "GoldenImage.h"
 #include "PaintContext.h"
 #include "SkinTestSupport.h"
 #include "ToolbarSettings.h"
@@ -220,85 +221,20 @@ TEST_F(NineSliceTest, ZeroMarginsStretchTheCentreAndOversizedMarginsAreCut) {
 // Golden images ------------------------------------------------------------------------
 
 // Goldens live in tests/golden as straight-alpha RGBA PNGs. A rendering matches when every
-// channel of every pixel is within kGoldenTolerance of the golden's premultiplied value
-// (PNG keeps straight alpha; the round trip costs at most a step or two). Running with
-// QLN_UPDATE_GOLDEN=1 (golden/regenerate.sh) writes the renderings as the new goldens. A
-// name listed in golden/known-differences.txt ("name reason") is allowed to differ: the
-// test says so and passes.
-constexpr int kGoldenTolerance = 2;
-
-std::wstring GoldenPath(const std::string& name) {
-    return BuildPath(QLN_GOLDEN_DIR) + L"\\" + std::wstring(name.begin(), name.end()) + L".png";
-}
-
-std::string KnownDifference(const std::string& name) {
-    std::string text;
-    qlntest::ReadFileBytes(BuildPath(QLN_GOLDEN_DIR) + L"\\known-differences.txt", &text);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.compare(0, name.size() + 1, name + " ") == 0) return line.substr(name.size() + 1);
-    }
-    return std::string();
-}
-
-// Straight alpha, as PNG keeps it.
-std::vector<DWORD> Unpremultiplied(const PaintBuffer& buffer) {
-    std::vector<DWORD> pixels;
-    for (int y = 0; y < buffer.Height(); ++y) {
-        for (int x = 0; x < buffer.Width(); ++x) {
-            const DWORD p = BufferPixel(buffer, x, y);
-            const unsigned a = AlphaOf(p);
-            auto straight = [a](unsigned c) { return a ? std::min(255u, (c * 255 + a / 2) / a) : 0u; };
-            pixels.push_back(a ? MakeSkinColour(BYTE(straight(RedOf(p))), BYTE(straight(GreenOf(p))),
-                                                BYTE(straight(BlueOf(p))), BYTE(a))
-                               : 0);
-        }
-    }
-    return pixels;
-}
-
+// channel of every pixel is within 2 of the golden's premultiplied value (PNG keeps
+// straight alpha; the round trip costs at most a step or two). golden/regenerate.sh
+// rewrites them; golden/known-differences.txt lists those allowed to differ for now.
 void ExpectGolden(const std::string& name, int width, int height, const std::function<void(PaintContext&)>& paint) {
     PaintContext context;
     ASSERT_TRUE(context.BeginOnSize(width, height));
     context.Buffer().Clear();
     paint(context);
     cairo_surface_flush(cairo_get_target(context.Cairo()));
-    const std::vector<DWORD> straight = Unpremultiplied(context.Buffer());
-    const char* update = getenv("QLN_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        ASSERT_TRUE(qlntest::WritePng(GoldenPath(name), straight.data(), width, height, width * 4, true)) << name;
-        return;
-    }
-    CVmDIB golden;
-    ASSERT_TRUE(golden.LoadFromFile(GoldenPath(name).c_str())) << name << ": no golden (golden/regenerate.sh)";
-    ASSERT_EQ(width, golden.GetWidth()) << name;
-    ASSERT_EQ(height, golden.GetHeight()) << name;
-    int differing = 0;
-    std::string first;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const BYTE* want = golden.GetBits() + (size_t(height - 1 - y) * width + x) * 4;
-            const BYTE* got = context.Buffer().Bits() + size_t(y) * context.Buffer().Stride() + size_t(x) * 4;
-            for (int k = 0; k < 4; ++k) {
-                if (abs(int(want[k]) - int(got[k])) > kGoldenTolerance) {
-                    if (!differing++) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-                    break;
-                }
-            }
-        }
-    }
-    if (differing) {
-        const std::wstring actual = qlntest::ScreenshotFolder() + L"\\" + std::wstring(name.begin(), name.end()) +
-                                    L"-actual.png";
-        qlntest::WritePng(actual, straight.data(), width, height, width * 4, true);
-    }
-    const std::string known = KnownDifference(name);
-    if (!known.empty()) {
-        std::cout << "[ KNOWN    ] " << name << ": " << differing << " pixels differ; " << known << "\n";
-        return;
-    }
-    EXPECT_EQ(0, differing) << name << ": first at " << first << " (tolerance " << kGoldenTolerance << ")";
+    qlntest::GoldenRules rules;
+    rules.tolerance = 2;
+    rules.alpha = true;
+    const qlntest::GoldenImages goldens(BuildPath(QLN_GOLDEN_DIR));
+    EXPECT_TRUE(goldens.Matches(name, context.Buffer().Bits(), width, height, context.Buffer().Stride(), rules));
 }
 
 class SkinGolden : public testing::Test {

@@ -1,35 +1,30 @@
 // A help page using the whole tag set, painted by the GDI back-end with Wine's fonts
 // and compared with its golden image.
 //
-// Pixels count as equal when no colour channel differs by more than kTolerance; up to
-// kAllowedShare of the pixels may differ (glyph edges move with font versions). A known
-// difference is marked by adding its rectangle and the reason to kKnownDifferences.
+// Pixels count as equal when no colour channel differs by more than 48; up to 0.5 % of
+// the pixels may differ (glyph edges move with font versions). A known difference is
+// marked by adding its rectangle and the reason to the rules' known areas.
 // After a deliberate change, the test leaves the new picture as
-// html-helppage-actual.png among the screenshots; it replaces golden/helppage.png.
+// html-helppage-actual.png among the screenshots; it replaces golden/html-helppage.png.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <string>
 
+#include "GoldenImage.h"
 #include "Handles.h"
 #include "HtmlRenderer.h"
-#include "VmDIB.h"
 #include "qlntest.h"
 
 namespace {
 
-const int kTolerance = 48;
-const double kAllowedShare = 0.005;
-
-struct KnownDifference {
-    RECT area;
-    const char* why;
-};
-const KnownDifference kKnownDifferences[] = {
-    {{0, 0, 0, 0}, "none so far"},
-};
+qlntest::GoldenRules HelpPageRules() {
+    qlntest::GoldenRules rules;
+    rules.tolerance = 48;
+    rules.allowedShare = 0.005;
+    rules.knownAreas = {};  // none so far
+    return rules;
+}
 
 const wchar_t kHelpPage[] =
     L"<title>Help &amp; tips</title><body bgcolor=#FFFFE1>"
@@ -62,14 +57,6 @@ public:
     void OnStatus(int) override {}
 };
 
-bool Known(int x, int y) {
-    for (const KnownDifference& known : kKnownDifferences) {
-        const POINT point = {x, y};
-        if (PtInRect(&known.area, point)) return true;
-    }
-    return false;
-}
-
 TEST(HtmlGolden, HelpPageMatchesItsGoldenImage) {
     NoProgress progress;
     qln::UniqueMemoryDC measureDc(CreateCompatibleDC(nullptr));
@@ -100,29 +87,8 @@ TEST(HtmlGolden, HelpPageMatchesItsGoldenImage) {
         renderer.Paint(canvas, all, 0, 0);
         GdiFlush();
     }
-    const auto* actual = static_cast<const BYTE*>(bits);
-    const std::wstring saved = qlntest::ScreenshotFolder() + L"\\html-helppage-actual.png";
-    qlntest::WritePng(saved, actual, width, height, width * 4);
-
-    CVmDIB golden;
-    HRSRC resource = FindResourceW(nullptr, L"helppage.png", RT_RCDATA);
-    ASSERT_TRUE(resource && golden.LoadFromResource(resource, nullptr))
-        << "no golden image; the picture of this run is html-helppage-actual.png";
-    ASSERT_EQ(width, golden.GetWidth());
-    ASSERT_EQ(height, golden.GetHeight());
-    const BYTE* expected = golden.GetBits();  // bottom-up
-    int differing = 0;
-    for (int y = 0; y < height; ++y) {
-        const BYTE* want = expected + static_cast<size_t>(height - 1 - y) * width * 4;
-        const BYTE* got = actual + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            bool same = true;
-            for (int c = 0; c < 3; ++c) same = same && std::abs(want[x * 4 + c] - got[x * 4 + c]) <= kTolerance;
-            if (!same && !Known(x, y)) ++differing;
-        }
-    }
-    EXPECT_LE(differing, static_cast<int>(kAllowedShare * width * height))
-        << differing << " pixels differ; the picture of this run is html-helppage-actual.png";
+    const qlntest::GoldenImages goldens(qlntest::FromUnixPath(QLN_GOLDEN_DIR));
+    EXPECT_TRUE(goldens.Matches("html-helppage", bits, width, height, width * 4, HelpPageRules()));
 }
 
 }  // namespace

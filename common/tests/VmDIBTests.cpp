@@ -156,6 +156,17 @@ TEST(VmDIBLoad, JpegMetadataDoesNotChangeThePixels) {
     EXPECT_TRUE(SameImage(plain, withMetadata));
 }
 
+// Its Exif directory once crashed the decoder; the metadata is never read now, and the
+// picture itself is sound.
+TEST(VmDIBLoad, JpegWithACraftedExifDirectoryLoads) {
+    const std::string bytes = ResourceBytes(L"fuzzed-exif.jpg");
+    ASSERT_FALSE(bytes.empty());
+    CVmDIB image;
+    ASSERT_TRUE(image.LoadFromMemory(bytes.data(), DWORD(bytes.size())));
+    EXPECT_EQ(13, image.GetWidth());
+    EXPECT_EQ(9, image.GetHeight());
+}
+
 TEST(VmDIBLoad, UndecodableDataFailsAndLeavesAnEmptyImage) {
     const std::string half = ResourceBytes(L"half.png");
     const std::string huge = ResourceBytes(L"huge.png");

@@ -142,17 +142,23 @@ TEST_F(ControlTest, TabSwitcherWithoutListOrCaptionGivesPagesTheWholeArea) {
     }
 }
 
-TEST_F(ControlTest, TabSwitcherEntriesAreWideEnoughForTopImagesAndNullLabels) {
+TEST_F(ControlTest, TabSwitcherHandlesTopImagesNullLabelsAndSharedValues) {
     CLoggingDialog dialog(Describe(R"(<dialog>
   <tabswitcher id="sw" imageAlign="top" imageSize="48">
     <tab id="a" icon="page" selected="true"/>
-    <tab id="b" label="B"/>
+    <tab id="b" label="&amp;B"/>
+    <tab id="c" label="&amp;C"/>
   </tabswitcher></dialog>)").c_str(), &m_engine);
     dialog.steps.push_back([](CLoggingDialog& d) {
         CXUITabSwitcher* sw = Switcher(d);
         EXPECT_GE(sw->GetMinWidth(), 80 + 2);
         RedrawWindow(sw->GetListWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        SendMessageW(d.Window(), WM_SYSCOMMAND, SC_KEYMENU, 'x');  // no label has it
+        EXPECT_EQ(0, sw->OnMnemonic('x'));  // no label has it
+        // All three pages have the value 0: keys and ids still reach their own page.
+        SendMessageW(d.Window(), WM_SYSCOMMAND, SC_KEYMENU, 'c');
+        EXPECT_STREQ(L"c", sw->GetText());
+        sw->SetText(L"b");
+        EXPECT_STREQ(L"b", sw->GetText());
         d.EndWith(IDOK);
     });
     ASSERT_EQ(IDOK, dialog.DoModal(nullptr));

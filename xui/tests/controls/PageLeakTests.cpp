@@ -21,8 +21,11 @@ TEST_F(ControlTest, RunningThePagesAgainLeaksNoGdiObjectsAndNoWindows) {
             RedrawWindow(d.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         }
         d.FindById(L"tabbox")->SetValue(1);
+        d.FindById(L"tabbox")->SetValue(0);
         SendMessageW(d.WindowOf(L"switcher"), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));  // hover look
-        RedrawWindow(d.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    });
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        if (d.initCount == 1) qlntest::SaveScreenshot(d.Window(), L"xui-pages-settings");
         d.EndWith(IDOK);
     });
     // The first run fills the caches a process keeps (classes, themes, common controls);

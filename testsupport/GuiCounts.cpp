@@ -128,6 +128,14 @@ GuiCounts CountGuiObjects() {
     return counts;
 }
 
+void LoadSharedGuiObjects() {
+    static const wchar_t* const kCursors[] = {IDC_ARROW,  IDC_IBEAM,   IDC_WAIT,   IDC_CROSS,    IDC_UPARROW,
+                                              IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL,
+                                              IDC_NO,     IDC_HAND,    IDC_APPSTARTING, IDC_HELP};
+    for (const wchar_t* cursor : kCursors) LoadCursorW(nullptr, cursor);
+    for (int colour = 0; colour <= COLOR_MENUBAR; ++colour) GetSysColorBrush(colour);
+}
+
 std::ostream& operator<<(std::ostream& out, const GuiCounts& c) {
     return out << "{gdi " << c.gdiTotal << ": dc " << c.dc << ", bitmap " << c.bitmap << ", font " << c.font
                << ", brush " << c.brush << ", pen " << c.pen << ", region " << c.region << ", other "

@@ -31,6 +31,12 @@ struct GuiCounts {
 // GDI fields are -1 so a test relying on them fails loudly instead of passing.
 GuiCounts CountGuiObjects();
 
+// Makes the GUI objects a process keeps for good once first used, so that they do not
+// count as a leak of whatever used them first: the shared system cursors (a dialog loads
+// them as the pointer crosses it) and the system colour brushes (made on first request).
+// Call before taking the counts to compare.
+void LoadSharedGuiObjects();
+
 std::ostream& operator<<(std::ostream& out, const GuiCounts& counts);
 
 }  // namespace qlntest

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "XUITestFixture.h"
 #include "XUITestHarness.h"
 #include "qlntest.h"
 
@@ -17,20 +18,9 @@ namespace {
 
 using xuitest::CLoggingDialog;
 
-class DialogTest : public testing::Test {
-protected:
-    // A description given as UTF-8 text, written to a file the dialog loads.
-    std::wstring Describe(const std::string& xml) {
-        std::wstring path = m_dir.File(L"dialog" + std::to_wstring(++m_files) + L".xml");
-        EXPECT_TRUE(qlntest::WriteFileBytes(path, xml));
-        return path;
-    }
-
-    xuitest::ComScope m_com;
-    qlntest::TempDir m_dir{L"xuidialog"};
-    xuitest::CRecordingEngine m_engine;
-    int m_files = 0;
-};
+using DialogTest = xuitest::DescriptionTest;
+using xuitest::Horizontal;
+using xuitest::Vertical;
 
 void ExpectNear(const RECT& expected, const RECT& actual, const char* what) {
     SCOPED_TRACE(what);
@@ -40,8 +30,6 @@ void ExpectNear(const RECT& expected, const RECT& actual, const char* what) {
     EXPECT_NEAR(expected.bottom, actual.bottom, 2);
 }
 
-int Horizontal(CLoggingDialog& dialog, int units) { return dialog.UnitsToPixels(units, 0).x; }
-int Vertical(CLoggingDialog& dialog, int units) { return dialog.UnitsToPixels(0, units).y; }
 
 TEST_F(DialogTest, NestedBoxesAreLaidOutAndEnterEndsWithOne) {
     CLoggingDialog dialog(L"res:layout.xml", &m_engine);

@@ -40,6 +40,12 @@ void CRecordingEngine::DrawImageEx(HDC, int x, int y, int cx, int cy, const wcha
     draws.push_back(line);
 }
 
+void CRecordingEngine::OpenHelp(HWND window, const wchar_t* topic, UINT flags) {
+    wchar_t line[512];
+    swprintf(line, 512, L"%ls %u %d", topic ? topic : L"(null)", flags, window ? 1 : 0);
+    helps.push_back(line);
+}
+
 int CProbeElement::QueryTag(const wchar_t* tag, CXUIElement** element) { return QueryOwnTag(tag, L"probe", element); }
 
 int CProbeElement::ReadXML(IXMLDOMNode* node) {

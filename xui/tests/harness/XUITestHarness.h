@@ -40,9 +40,14 @@ public:
     void DrawImage(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName) override;
     void DrawImageEx(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName, int frameCount,
                      int frameIndex, BOOL horizontal) override;
+    void OpenHelp(HWND window, const wchar_t* topic, UINT flags) override;
+    int IsInViewer() override { return inViewer; }
 
     // "DrawImage name x y cx cy" / "DrawImageEx name x y cx cy frames index horizontal"
     std::vector<std::wstring> draws;
+    // "topic flags window-given" for every help request
+    std::vector<std::wstring> helps;
+    int inViewer = 0;
 };
 
 // "probe": an EDIT window (kind="edit", the default), a push button (kind="button") or
@@ -50,6 +55,7 @@ public:
 // notification code for every WM_NOTIFY it is given and takes only NM_CLICK)
 // with a fixed minimum size of "width" by "height" dialog units (50 by 14 when absent).
 // The edit raises "changed" when typed into, the button "clicked"; both with argument 0.
+// Commands given to DoCommand are kept in `commands`.
 // With "accesskey" it answers Alt+that key (any letter case) and raises "mnemonic"
 // with the key as argument.
 class CProbeElement : public CXUIElement {
@@ -66,6 +72,9 @@ public:
     int GetValue() override;
     void SetText(const wchar_t* text) override;
     const wchar_t* GetText() override;
+    void DoCommand(const wchar_t* command) override { commands.push_back(command ? command : L"(null)"); }
+
+    std::vector<std::wstring> commands;
 
 private:
     enum Kind { kEdit, kButton, kListView };

@@ -60,4 +60,11 @@ void SendBandWindowTheme(IUnknown* band, UINT themeType, UINT viewMode) {
     VariantClear(&in);
 }
 
+HWND BandWindow(IUnknown* band) {
+    auto window = qln::QueryAs<IOleWindow>(band, IID_IOleWindow);
+    HWND handle = nullptr;
+    if (!window || FAILED(window->GetWindow(&handle))) return nullptr;
+    return handle;
+}
+
 }  // namespace qlnhost

@@ -18,6 +18,9 @@ Microsoft::WRL::ComPtr<IDeskBand> CreateBand(const CLSID& bandClass, bool portab
 // is the toolbar's height. 0 by 0 without a band.
 SIZE BandMinimumSize(IDeskBand* band, UINT viewMode);
 
+// The band's window (IOleWindow::GetWindow); null without one.
+HWND BandWindow(IUnknown* band);
+
 // DBID_SETWINDOWTHEME: "TaskBar" / "TaskbarVert" in the taskbar look, else " ".
 void SendBandWindowTheme(IUnknown* band, UINT themeType, UINT viewMode);
 

@@ -11,6 +11,7 @@
 #include "ComQuery.h"
 #include "Autorun.h"
 #include "OsLevel.h"
+#include "ToolbarLook.h"
 #include "ToolbarsManager.h"
 
 using namespace qlnhost;
@@ -113,14 +114,14 @@ bool CQlnHostWindow::RunNewToolbarProperties() {
 bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
     m_bandPrivate = qln::QueryAs<IQLNBand>(m_band.Get(), kBandPrivateIID);
     FindMonitor();
-    m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
+    RecomputeLayout();
 
     DWORD exStyle = WS_EX_TOOLWINDOW;
     if (m_settings.alwaysOnTop) exStyle |= WS_EX_TOPMOST;
-    if (m_settings.themeType != 1) exStyle |= WS_EX_WINDOWEDGE;
+    if (m_settings.themeType != kLookTaskbar) exStyle |= WS_EX_WINDOWEDGE;
     if (m_layered) exStyle |= WS_EX_LAYERED;
     DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    if (m_settings.themeType != 1) style |= WS_THICKFRAME;
+    if (m_settings.themeType != kLookTaskbar) style |= WS_THICKFRAME;
     const RECT& r = m_settings.rect;
     CreateWindowExW(exStyle, kToolbarWindowClass, L"Quillon", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                     nullptr, nullptr, m_context->instance, static_cast<IInputObjectSite*>(this));
@@ -209,24 +210,29 @@ HRESULT CQlnHostWindow::GetWindow(HWND* window) {
     return S_OK;
 }
 
-BOOL CQlnHostWindow::BeginBandPaint(BandPaintRecord*) {
-    // Layered painting needs the paint context, which the painting of the toolbar brings.
-    return FALSE;
+BOOL CQlnHostWindow::BeginBandPaint(BandPaintRecord* record) {
+    if (!m_layered || !m_window) return FALSE;
+    return m_painter.BeginBandPaint(record, BandRectInClient()) ? TRUE : FALSE;
 }
 
-BOOL CQlnHostWindow::EndBandPaint(BandPaintRecord*) { return FALSE; }
+BOOL CQlnHostWindow::EndBandPaint(BandPaintRecord*) {
+    if (!m_window) return FALSE;
+    RECT rect;
+    GetWindowRect(m_window, &rect);
+    return m_painter.EndBandPaint(m_window, rect) ? TRUE : FALSE;
+}
 
 void CQlnHostWindow::SetTransparency(BOOL enable, BYTE opacity) {
     if (m_osLevel < 2) return;
-    // The layered flag is applied to the window by the toolbar painting; until it lands
-    // the window stays an ordinary one.
-    m_layered = (m_osLevel > 3 && m_settings.themeType == 1) || (enable != FALSE);
+    const bool layered = LayeredAfterTransparency(m_osLevel, m_settings.themeType, m_skin != nullptr, enable != FALSE);
     const BYTE previous = m_opacity;
     m_opacity = enable ? opacity : 255;
-    if (m_opacity != previous && m_window) Repaint(true);
+    SetLayered(layered);
+    ApplyBlurBehind(false);
+    if (m_opacity != previous) Repaint(true);
 }
 
-BOOL CQlnHostWindow::IsLayeredPainting() { return FALSE; }
+BOOL CQlnHostWindow::IsLayeredPainting() { return m_layered && m_painter.HasSurface() ? TRUE : FALSE; }
 
 BOOL CQlnHostWindow::IsPortable() { return m_context->portable ? TRUE : FALSE; }
 
@@ -254,13 +260,15 @@ LRESULT CALLBACK CQlnHostWindow::WindowProc(HWND window, UINT message, WPARAM wP
 
 void CQlnHostWindow::OnCreate() {
     ++m_context->liveToolbars;
-    // The look (theme type) is applied here once the toolbar painting exists.
+    ApplyThemeType(m_settings.themeType);
     if (auto site = qln::QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite))
         site->SetSite(static_cast<IInputObjectSite*>(this));
     if (m_osLevel >= 2) {
         if (auto band2 = qln::QueryAs<IDeskBand2>(m_band.Get(), IID_IDeskBand2)) band2->SetCompositionState(TRUE);
     }
     SendBandWindowTheme(m_band.Get(), m_settings.themeType, m_settings.viewMode);
+    // A skin or the taskbar look of newer systems draws layered from the start.
+    ApplyBlurBehind(true);
     Layout(nullptr);
 }
 
@@ -279,6 +287,8 @@ void CQlnHostWindow::OnDestroy() {
     if (auto site = qln::QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite)) site->SetSite(nullptr);
     m_bandPrivate.Reset();
     m_band.Reset();
+    m_painter.CloseThemes();
+    m_painter.Drop();
     m_window = nullptr;
     if (--m_context->liveToolbars == 0) {
         if (m_closedByUser) RemoveAutorun();
@@ -352,8 +362,28 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             ShowContextMenu();
             return 0;
         case WM_ERASEBKGND:
-            PaintBackground(reinterpret_cast<HDC>(wParam));
+        case WM_PRINTCLIENT: {
+            RECT client;
+            GetClientRect(m_window, &client);
+            if (m_layered && m_painter.Context().Buffer().IsReady())
+                client = {0, 0, m_painter.Context().Buffer().Width(), m_painter.Context().Buffer().Height()};
+            const bool print = message == WM_PRINTCLIENT;
+            m_painter.PaintOnDC(reinterpret_cast<HDC>(wParam), client, LookState(), m_layered, print,
+                                print ? UINT(lParam) : 0);
             return 1;
+        }
+        case WM_THEMECHANGED:
+            if (!m_themeOpening) ApplyThemeType(m_settings.themeType);
+            break;
+        case WM_DWMCOMPOSITIONCHANGED:
+            ApplyBlurBehind(true);
+            break;
+        case WM_DWMCOLORIZATIONCOLORCHANGED:
+            if (m_painter.Mode(LookState()) == 1) {
+                Repaint(false);
+                if (HWND band = BandWindow(m_band.Get())) InvalidateRect(band, nullptr, TRUE);
+            }
+            break;
         case WM_TIMER:
             if (wParam == kAutoHideTimer) OnAutoHideTick();
             return 0;
@@ -370,7 +400,7 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             RECT rect;
             GetWindowRect(m_window, &rect);
             const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            return HitTest(rect, point, BorderDepths(), m_settings.dockState, m_settings.fullRow != 0,
+            return HitTest(rect, point, ResizeDepths(), m_settings.dockState, m_settings.fullRow != 0,
                            m_settings.locked != 0);
         }
         case WM_MOVING:
@@ -395,21 +425,6 @@ void CQlnHostWindow::OnAppBarNotify(WPARAM notification, LPARAM lParam) {
             ShowWindow(m_window, SW_SHOW);
             Repaint(true);
         }
-    }
-}
-
-void CQlnHostWindow::PaintBackground(HDC dc) {
-    // The plain look; the themed looks, skins and layered drawing replace this.
-    RECT client;
-    GetClientRect(m_window, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    if (!m_settings.fullRow) {
-        RECT gripper = m_settings.viewMode == kVertical
-                           ? RECT{client.left + 2, client.top + m_layout.gripperSpacing, client.right - 2,
-                                  client.top + m_layout.gripperSpacing + m_layout.gripperSize}
-                           : RECT{client.left + m_layout.gripperSpacing, client.top + 2,
-                                  client.left + m_layout.gripperSpacing + m_layout.gripperSize, client.bottom - 2};
-        DrawEdge(dc, &gripper, BDR_RAISEDINNER, BF_RECT);
     }
 }
 
@@ -446,6 +461,10 @@ HitDepths CQlnHostWindow::BorderDepths() const {
     info.cbSize = sizeof(info);
     if (!m_window || !GetWindowInfo(m_window, &info)) return {0, 0};
     return {static_cast<LONG>(info.cxWindowBorders), static_cast<LONG>(info.cyWindowBorders)};
+}
+
+HitDepths CQlnHostWindow::ResizeDepths() const {
+    return qlnhost::ResizeDepths(m_painter.Mode(LookState()), m_layout, m_settings.viewMode, BorderDepths());
 }
 
 MinimumSize CQlnHostWindow::MinimumWindowSize() const {
@@ -489,14 +508,20 @@ void CQlnHostWindow::MoveWindowTo(const RECT& target) {
         SetWindowPos(m_window, HWND_TOPMOST, rect.left, rect.top, Width(rect), Height(rect), SWP_NOACTIVATE);
     else
         SetWindowPos(m_window, HWND_TOP, rect.left, rect.top, Width(rect), Height(rect), SWP_NOACTIVATE | SWP_NOZORDER);
+    if (m_layered) {
+        PlaceBandWindow();
+        Repaint(false);
+    }
 }
 
 void CQlnHostWindow::PlaceBandWindow() {
-    auto window = qln::QueryAs<IOleWindow>(m_band.Get(), IID_IOleWindow);
-    HWND bandWindow = nullptr;
-    if (!window || FAILED(window->GetWindow(&bandWindow)) || !bandWindow) return;
+    HWND bandWindow = BandWindow(m_band.Get());
+    if (!bandWindow) return;
     RECT client;
     GetClientRect(m_window, &client);
+    // A layered window is as large as its buffer.
+    if (m_layered && m_painter.Context().Buffer().IsReady())
+        client = {0, 0, m_painter.Context().Buffer().Width(), m_painter.Context().Buffer().Height()};
     SetWindowPos(bandWindow, nullptr, m_layout.leftMargin, m_layout.topMargin,
                  Width(client) - m_layout.leftMargin - m_layout.rightMargin,
                  Height(client) - m_layout.topMargin - m_layout.bottomMargin, SWP_SHOWWINDOW | SWP_NOZORDER);
@@ -504,6 +529,13 @@ void CQlnHostWindow::PlaceBandWindow() {
 
 void CQlnHostWindow::Repaint(bool update) {
     if (!m_window) return;
+    if (m_layered) {
+        RECT rect;
+        GetWindowRect(m_window, &rect);
+        m_painter.RepaintLayered(m_window, rect, LookState());
+        return;
+    }
+    m_painter.Drop();
     InvalidateRect(m_window, nullptr, TRUE);
     if (update) UpdateWindow(m_window);
 }
@@ -531,7 +563,7 @@ void CQlnHostWindow::DockTo(UINT side) {
     RECT proposal = DockProposal(window, m_settings.dockState, side, monitor, bandMinimum);
     m_settings.dockState = side;
     ReloadSkin();
-    m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
+    RecomputeLayout();
     m_context->Store().ReadSide(m_settings.id, side, m_settings.monitorDevice, &proposal);
     Layout(&proposal);
     PlaceBandWindow();

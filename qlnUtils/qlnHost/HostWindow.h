@@ -23,6 +23,7 @@
 #include "HotKey.h"
 #include "Monitors.h"
 #include "Placement.h"
+#include "ToolbarPainter.h"
 #include "ToolbarSettings.h"
 
 namespace qlnhost {
@@ -110,7 +111,14 @@ private:
     void OnCreate();
     void OnDestroy();
     void OnAppBarNotify(WPARAM notification, LPARAM lParam);
-    void PaintBackground(HDC dc);
+
+    // Painting (HostWindowPaint.cpp): the look, layered drawing and glass.
+    qlnhost::ToolbarLookState LookState() const;
+    void ApplyThemeType(UINT themeType);
+    void RecomputeLayout();
+    void SetLayered(bool layered);
+    void ApplyBlurBehind(bool callBack);
+    RECT BandRectInClient() const;
 
     // Placement
     void FindMonitor();
@@ -157,6 +165,8 @@ private:
 
     void SetViewMode(UINT viewMode);
     qlnhost::HitDepths BorderDepths() const;
+    // The sizing strips' depths for WM_NCHITTEST: the drawing mode's own.
+    qlnhost::HitDepths ResizeDepths() const;
 
     qlnhost::HostContext* m_context;
     qlnhost::CQlnHostEngine m_engine;  // the toolbar's texts and dialog pictures
@@ -184,4 +194,7 @@ private:
     qlnhost::AutoHideMachine m_autoHide;
     bool m_layered = false;
     BYTE m_opacity = 255;
+    qlnhost::ToolbarPainter m_painter;
+    bool m_themeOpening = false;
+    bool m_blurBehind = false;
 };

@@ -143,7 +143,7 @@ void CQlnHostWindow::ToggleLock() {
     ReloadSkin();
     // With a skin or the taskbar look the window grows or shrinks by each margin's change
     // once the toolbar painting lays them out; the plain look keeps its size.
-    m_layout = PlainLayoutValues(m_settings.viewMode, m_settings.fullRow != 0, m_settings.locked != 0);
+    RecomputeLayout();
     Relayout();
     Save();
 }

@@ -172,14 +172,18 @@ LayoutValues PlainLayoutValues(UINT viewMode, bool fullRow, bool locked) {
     LayoutValues v = {};
     v.gripperSize = fullRow ? 0 : 4;
     v.gripperSpacing = 3;
-    if (viewMode == kVertical) {
-        v.topMargin += v.gripperSize + 2 * v.gripperSpacing;
-        if (!locked) v.bottomMargin += v.gripperSpacing;
-    } else {
-        v.leftMargin += v.gripperSize + 2 * v.gripperSpacing;
-        if (!locked) v.rightMargin += v.gripperSpacing;
-    }
+    AddGripperMargins(&v, viewMode, locked);
     return v;
+}
+
+void AddGripperMargins(LayoutValues* v, UINT viewMode, bool locked) {
+    if (viewMode == kVertical) {
+        v->topMargin += v->gripperSize + 2 * v->gripperSpacing;
+        if (!locked) v->bottomMargin += v->gripperSpacing;
+    } else {
+        v->leftMargin += v->gripperSize + 2 * v->gripperSpacing;
+        if (!locked) v->rightMargin += v->gripperSpacing;
+    }
 }
 
 }  // namespace qlnhost

@@ -61,6 +61,10 @@ struct LayoutValues {
     LONG edgeSize;
 };
 
+// Adds the gripper's room on the band's leading side (and, unlocked, the sizing room on
+// the trailing side) to the margins.
+void AddGripperMargins(LayoutValues* values, UINT viewMode, bool locked);
+
 // Layout values of a toolbar drawn without theme or skin; a themed look or a skin
 // supplies its own margins and replaces this.
 LayoutValues PlainLayoutValues(UINT viewMode, bool fullRow, bool locked);

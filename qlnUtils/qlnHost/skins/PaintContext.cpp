@@ -90,6 +90,16 @@ void PaintBuffer::FadeAlpha(BYTE alpha) {
     }
 }
 
+void PaintBuffer::OpaqueGdiPixels() {
+    if (!m_bits) return;
+    GdiFlush();
+    BYTE* pixel = m_bits;
+    BYTE* const end = m_bits + size_t(m_width) * size_t(m_height) * 4;
+    for (; pixel != end; pixel += 4) {
+        if (pixel[3] == 0 && (pixel[0] | pixel[1] | pixel[2])) pixel[3] = 255;
+    }
+}
+
 void PaintBuffer::End(bool opaque) {
     if (!m_dc) return;
     if (m_originSet) {

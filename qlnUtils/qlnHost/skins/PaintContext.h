@@ -33,12 +33,16 @@ public:
     void Clear();
     // Lowers every pixel's opacity by 255 - alpha, keeping its colour.
     void FadeAlpha(BYTE alpha);
+    // GDI leaves alpha 0 where it draws: such pixels (colour without alpha, which no
+    // premultiplied pixel has) become opaque.
+    void OpaqueGdiPixels();
     // Copies to the target (opaque: as it is; else blended by each pixel's alpha), then
     // releases the buffer.
     void End(bool opaque);
     void Release();
 
     HDC Dc() const { return m_dc.get(); }
+    HBITMAP Bitmap() const { return m_bitmap.get(); }
     BYTE* Bits() const { return m_bits; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -1,0 +1,22 @@
+// The component lists: the catalogue's list of what can be installed or updated, the
+// installed components and the hidden ones.
+#pragma once
+
+#include "Updater.h"
+
+// Fills components from the catalogue at path with the records that are worth offering:
+// newer than what is installed, beta only when betas are wanted, not hidden, with a
+// setup; groups only with members. Records whose identifiers are not braced GUIDs or whose
+// setup path is too long are dropped, over-long names cut, and icon names that are not
+// plain file names left empty. False (and an empty list) when the file does not open.
+bool ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta, ComponentArray* components);
+
+// Installed components, sorted by name: from "common\installed.xml" in portable mode,
+// else from the uninstall records in the registry. Appends to what is there.
+void BuildInstalledList(const UpdaterPlace& place, ComponentArray* components);
+
+// Components of the local catalogue that the user hid, with their groups.
+void BuildHiddenList(const UpdaterPlace& place, ComponentArray* components);
+
+// Removes groups without members and sets each member's indent.
+void TidyComponents(ComponentArray* components);

@@ -1,0 +1,122 @@
+#include "UpdaterSettings.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <utility>
+#include <vector>
+
+#include "HttpReader.h"
+#include "ProgramPaths.h"
+
+namespace {
+
+constexpr wchar_t kProxySection[] = L"proxy server";
+constexpr wchar_t kAutoSection[] = L"autoupdate";
+constexpr wchar_t kWindowSection[] = L"window size";
+constexpr size_t kLongestStoredPassword = 127;
+
+struct IniValue {
+    const wchar_t* section;
+    const wchar_t* key;
+    std::wstring value;
+};
+
+std::wstring ReadText(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+    wchar_t text[256] = {};
+    GetPrivateProfileStringW(section, key, L"", text, ARRAYSIZE(text), file.c_str());
+    return text;
+}
+
+// Writes the values into a copy beside the file and then replaces the file with it.
+bool WriteIniValues(const UpdaterPlace& place, const std::vector<IniValue>& values) {
+    if (!qln::CreateFolderTree(place.UpdatesFolder())) return false;
+    const std::wstring file = place.SettingsFile();
+    const std::wstring fresh = file + L".new";
+    DeleteFileW(fresh.c_str());
+    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && !CopyFileW(file.c_str(), fresh.c_str(), FALSE))
+        return false;
+    for (const IniValue& value : values) {
+        if (!WritePrivateProfileStringW(value.section, value.key, value.value.c_str(), fresh.c_str())) {
+            DeleteFileW(fresh.c_str());
+            return false;
+        }
+    }
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, fresh.c_str());  // flush any cached copy
+    if (!MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScramblePassword(const std::wstring& password, std::wstring* stored) {
+    stored->clear();
+    if (password.size() > kLongestStoredPassword) return false;
+    for (size_t index = 0; index < password.size(); ++index) {
+        if (password[index] > 0xFF) return false;
+        wchar_t digits[3];
+        swprintf(digits, ARRAYSIZE(digits), L"%02x", (password[index] ^ (index + 0x3B)) & 0xFF);
+        *stored += digits;
+    }
+    return true;
+}
+
+std::wstring UnscramblePassword(const std::wstring& stored) {
+    std::wstring password;
+    for (size_t index = 0; 2 * index < stored.size(); ++index) {
+        const std::wstring digits = stored.substr(2 * index, 2);
+        const unsigned value = wcstoul(digits.c_str(), nullptr, 16);
+        password += static_cast<wchar_t>((value ^ (index + 0x3B)) & 0xFF);
+    }
+    return password;
+}
+
+void UpdaterSettings::Load(const UpdaterPlace& place) {
+    qln::CreateFolderTree(place.UpdatesFolder());
+    const std::wstring file = place.SettingsFile();
+    AccessType = static_cast<int>(GetPrivateProfileIntW(kProxySection, L"AccessType", 0, file.c_str()));
+    server = ReadText(file, kProxySection, L"server");
+    port = static_cast<int>(GetPrivateProfileIntW(kProxySection, L"port", 0, file.c_str()));
+    login = ReadText(file, kProxySection, L"login");
+    password = UnscramblePassword(ReadText(file, kProxySection, L"password"));
+    type = static_cast<int>(GetPrivateProfileIntW(kAutoSection, L"type", 0, file.c_str()));
+    installBeta = static_cast<int>(GetPrivateProfileIntW(kAutoSection, L"installBeta", 0, file.c_str()));
+    if (place.portable) type = 0;
+}
+
+UpdaterSettings::SaveResult UpdaterSettings::Save(const UpdaterPlace& place) const {
+    std::wstring stored;
+    if (!ScramblePassword(password, &stored)) return kPasswordNotStorable;
+    const std::vector<IniValue> values = {
+        {kProxySection, L"AccessType", std::to_wstring(AccessType)},
+        {kProxySection, L"server", server},
+        {kProxySection, L"port", std::to_wstring(port)},
+        {kProxySection, L"login", login},
+        {kProxySection, L"password", stored},
+        {kAutoSection, L"type", std::to_wstring(type)},
+        {kAutoSection, L"installBeta", std::to_wstring(installBeta)},
+    };
+    return WriteIniValues(place, values) ? kSaved : kNotWritten;
+}
+
+int UpdaterSettings::ReaderProxyMode() const {
+    if (AccessType == kSystemSettings) return CHttpReader::kProxySystem;
+    if (AccessType == kNamedProxy) return CHttpReader::kProxyExplicit;
+    return CHttpReader::kProxyNone;
+}
+
+int StoredWindowWidth(const UpdaterPlace& place, int defaultWidth) {
+    return static_cast<int>(GetPrivateProfileIntW(kWindowSection, L"width", defaultWidth, place.SettingsFile().c_str()));
+}
+
+int StoredWindowHeight(const UpdaterPlace& place, int defaultHeight) {
+    return static_cast<int>(GetPrivateProfileIntW(kWindowSection, L"height", defaultHeight, place.SettingsFile().c_str()));
+}
+
+bool SaveWindowSize(const UpdaterPlace& place, int width, int height) {
+    return WriteIniValues(place, {{kWindowSection, L"width", std::to_wstring(width)},
+                                  {kWindowSection, L"height", std::to_wstring(height)}});
+}

@@ -1,0 +1,351 @@
+// The components manager's engine without a server: settings, the catalogue's keep rules
+// and hostile catalogues, the component lists, portable targets and setup command lines.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComponentLists.h"
+#include "Handles.h"
+#include "ProgramPaths.h"
+#include "Installer.h"
+#include "UpdaterSettings.h"
+#include "UpdaterTestSupport.h"
+#include "qlntest.h"
+
+namespace {
+
+
+// A program folder under %TEMP% and registry roots of its own under HKCU.
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        place.programFolder = dir.Path() + L"\\";
+        const std::wstring base = L"Software\\qlnupd-tests\\" + std::to_wstring(GetCurrentProcessId());
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (base + L"\\classes").c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, classes.put(), nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (base + L"\\machine").c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, machine.put(), nullptr));
+        place.classesRoot = classes.get();
+        place.machineRoot = machine.get();
+    }
+    void TearDown() override {
+        classes.reset();
+        machine.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\qlnupd-tests");
+    }
+    void SetInstalledVersion(const std::wstring& guid, const wchar_t* version) {
+        qln::UniqueKey key;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(machine.get(), (std::wstring(kUninstallKey) + L"\\" + guid).c_str(), 0,
+                                                 nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr));
+        RegSetValueExW(key.get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                       static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+    }
+    void WriteCatalogue(const std::string& items) {
+        qln::CreateFolderTree(place.UpdatesFolder());
+        ASSERT_TRUE(qlntest::WriteFileBytes(place.CatalogueFile(), "<qlnupdate>" + items + "</qlnupdate>"));
+    }
+    void Hide(const std::wstring& guid, const wchar_t* value) {
+        qln::CreateFolderTree(place.UpdatesFolder());
+        WritePrivateProfileStringW(L"favorites", guid.c_str(), value, place.HiddenFile().c_str());
+    }
+    // "name:indent" for every record.
+    static std::vector<std::string> Rows(const ComponentArray& list) {
+        std::vector<std::string> rows;
+        for (const ComponentInfo& record : list) rows.push_back(Narrow(record.name) + ":" + std::to_string(record.indent));
+        return rows;
+    }
+
+    qlntest::TempDir dir{L"qlnupd"};
+    qln::UniqueKey classes;
+    qln::UniqueKey machine;
+    UpdaterPlace place;
+};
+
+std::string Item(int n, const std::string& name, const std::string& more) {
+    return "<item GUID=\"" + Narrow(Guid(n)) + "\" name=\"" + name + "\" " + more + "/>";
+}
+
+}  // namespace
+
+TEST(UpdaterSettingsTest, PasswordsInTheirStoredForm) {
+    struct Case {
+        std::wstring password;
+        bool storable;
+        std::wstring stored;
+    } cases[] = {
+        {L"", true, L""},
+        {L"ab", true, L"5a5e"},  // 'a' ^ 0x3B, 'b' ^ 0x3C
+        {L"\u00e9", true, L"d2"},            // Latin-1 keeps its byte
+        {std::wstring(127, L'x'), true, L""},
+        {std::wstring(128, L'x'), false, L""},  // loading keeps 127 characters
+        {L"\u0416x", false, L""},                 // the low byte would name another character
+    };
+    for (const Case& c : cases) {
+        std::wstring stored;
+        EXPECT_EQ(c.storable, ScramblePassword(c.password, &stored)) << Narrow(c.password);
+        if (!c.storable) continue;
+        if (!c.stored.empty() || c.password.empty()) EXPECT_EQ(c.stored, stored);
+        EXPECT_EQ(c.password, UnscramblePassword(stored));
+    }
+    // An odd number of digits: the last one alone is the last character's value.
+    EXPECT_EQ(std::wstring(L"a") + wchar_t(0x5 ^ 0x3C), UnscramblePassword(L"5a5"));
+}
+
+TEST_F(EngineTest, SettingsRoundTripAndRefuseAPasswordTheyCannotHold) {
+    UpdaterSettings settings;
+    settings.AccessType = UpdaterSettings::kNamedProxy;
+    settings.server = L"proxy.example";
+    settings.port = 8080;
+    settings.login = L"me";
+    settings.password = L"secret";
+    settings.type = 2;
+    settings.installBeta = 1;
+    ASSERT_EQ(UpdaterSettings::kSaved, settings.Save(place));
+    ASSERT_TRUE(SaveWindowSize(place, 500, 400));
+
+    UpdaterSettings loaded;
+    loaded.Load(place);
+    EXPECT_EQ(3, loaded.AccessType);
+    EXPECT_EQ(L"proxy.example", loaded.server);
+    EXPECT_EQ(8080, loaded.port);
+    EXPECT_EQ(L"me", loaded.login);
+    EXPECT_EQ(L"secret", loaded.password);
+    EXPECT_EQ(2, loaded.type);
+    EXPECT_EQ(1, loaded.installBeta);
+    EXPECT_EQ(CHttpReader::kProxyExplicit, loaded.ReaderProxyMode());
+    EXPECT_EQ(500, StoredWindowWidth(place, 450));
+    EXPECT_EQ(400, StoredWindowHeight(place, 350));
+
+    std::string before;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &before));
+    settings.password = L"\u0416";
+    settings.server = L"other";
+    EXPECT_EQ(UpdaterSettings::kPasswordNotStorable, settings.Save(place));
+    std::string after;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &after));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((place.SettingsFile() + L".new").c_str()));
+
+    place.portable = true;
+    loaded.Load(place);
+    EXPECT_EQ(0, loaded.type);
+}
+
+TEST_F(EngineTest, CatalogueKeepsWhatIsWorthOffering) {
+    // 1 group A with members 2 (newer), 3 (same version as installed), 4 (beta);
+    // 5 beta group with member 6; 7 group whose members are all dropped; 8 no setup;
+    // 9 hidden; 10 shown although its group 11 is hidden; 12 follows hidden group 11.
+    SetInstalledVersion(Guid(2), L"1.0.0.0");
+    SetInstalledVersion(Guid(3), L"2.0.0.0");
+    const std::string group = "isGroup=\"1\" version=\"1.0\"";
+    const std::string setup = "setup=\"/s/x.exe\" version=\"2.0.0.0\"";
+    WriteCatalogue(Item(1, "A", group) +
+                   Item(2, "A2", setup + " parentGUID=\"" + Narrow(Guid(1)) + "\"") +
+                   Item(3, "A3", setup + " parentGUID=\"" + Narrow(Guid(1)) + "\"") +
+                   Item(4, "A4", setup + " isBeta=\"1\" parentGUID=\"" + Narrow(Guid(1)) + "\"") +
+                   Item(5, "B", group + " isBeta=\"1\"") +
+                   Item(6, "B6", setup + " parentGUID=\"" + Narrow(Guid(5)) + "\"") +
+                   Item(7, "C", group) +
+                   Item(8, "C8", "version=\"2.0\" parentGUID=\"" + Narrow(Guid(7)) + "\"") +
+                   Item(9, "D", setup) +
+                   Item(11, "E", group) +
+                   Item(10, "E10", setup + " parentGUID=\"" + Narrow(Guid(11)) + "\"") +
+                   Item(12, "E12", setup + " parentGUID=\"" + Narrow(Guid(11)) + "\""));
+    Hide(Guid(9), L"0");
+    Hide(Guid(11), L"0");
+    Hide(Guid(10), L"1");
+
+    ComponentArray list;
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    EXPECT_EQ((std::vector<std::string>{"A:0", "A2:1", "B6:0", "E:0", "E10:1"}), Rows(list));
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 1, &list));
+    EXPECT_EQ((std::vector<std::string>{"A:0", "A2:1", "A4:1", "B:0", "B6:1", "E:0", "E10:1"}), Rows(list));
+    EXPECT_EQ(1, list[1].installed);
+
+    // The hidden list: hidden records with their groups, no version or setup test.
+    BuildHiddenList(place, &list);
+    EXPECT_EQ((std::vector<std::string>{"D:0", "E:0", "E12:1"}), Rows(list));
+}
+
+TEST_F(EngineTest, InstalledVersionsFromServerFileAndInstalledXml) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring dll = std::wstring(self, wcsrchr(self, L'\\') + 1) + VERSIONED_DLL_NAME;
+    const VersionNumber fileVersion = FileVersion(dll.c_str());
+    ASSERT_NE(0u, fileVersion.high);
+    {
+        qln::UniqueKey key;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(classes.get(), (L"CLSID\\" + Guid(1) + L"\\InprocServer32").c_str(), 0,
+                                                 nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr));
+        RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
+                       static_cast<DWORD>((dll.size() + 1) * sizeof(wchar_t)));
+    }
+    const std::string sameAsFile = "version=\"" + Narrow(FormatVersion(fileVersion)) + "\"";
+    WriteCatalogue(Item(1, "Server", "setup=\"/a.exe\" " + sameAsFile) +
+                   Item(2, "Portable", "portable=\"/p.zip\" version=\"1.5\""));
+    ComponentArray list;
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    EXPECT_EQ((std::vector<std::string>{}), Rows(list));  // the portable one has no setup here
+
+    place.portable = true;
+    qln::CreateFolderTree(place.programFolder + L"common");
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<qlncomponents><component id=\"" + Narrow(Guid(2)) +
+                                                                   "\" version=\"1.5\"/></qlncomponents>"));
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    EXPECT_EQ((std::vector<std::string>{}), Rows(list));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<qlncomponents><component id=\"" + Narrow(Guid(2)) +
+                                                                   "\" version=\"1.4\"/></qlncomponents>"));
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ((std::vector<std::string>{"Portable:0"}), Rows(list));
+    EXPECT_EQ(L"/", list[0].destination);
+    EXPECT_EQ(L"1.4", FormatVersion(list[0].installedVersion));
+}
+
+TEST_F(EngineTest, HostileCatalogueFieldsAreDroppedOrCut) {
+    const std::string ok = "setup=\"/s/x.exe\" version=\"1.0\"";
+    const std::string longName(10000, 'N');
+    const std::string longSetup = "setup=\"/" + std::string(300, 's') + ".exe\" version=\"1.0\"";
+    WriteCatalogue(
+        Item(1, "up", ok + " picture=\"..\\..\\qlnupd.exe\"") +
+        Item(2, "drive", ok + " picture=\"C:\\x.png\"") +
+        Item(3, "share", ok + " picture=\"\\\\server\\x.png\"") +
+        Item(4, "good", ok + " picture=\"good.png\" homepage=\"https://example.invalid/\"") +
+        "<item GUID=\"{1234&quot;] | //*[@id=&quot;x\" name=\"xpath\" " + ok + "/>" +
+        "<item GUID=\"1234-no-braces\" name=\"plain\" " + ok + "/>" +
+        Item(5, "badparent", ok + " parentGUID=\"..\\x\"") +
+        Item(6, longName, ok) +
+        Item(7, "longsetup", longSetup));
+    ComponentArray list;
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(5u, list.size());
+    for (size_t index = 0; index < 3; ++index) EXPECT_EQ(L"", list[index].picture) << Narrow(list[index].name);
+    EXPECT_EQ(L"good.png", list[3].picture);
+    EXPECT_EQ(L"https://example.invalid/", list[3].homepage);
+    EXPECT_EQ(kComponentNameLength, list[4].name.size());
+
+    // A document type declaration (an external entity here) is refused before parsing.
+    WriteCatalogue("");
+    ASSERT_TRUE(qlntest::WriteFileBytes(
+        place.CatalogueFile(),
+        "<?xml version=\"1.0\"?><!DOCTYPE qlnupdate [<!ENTITY x SYSTEM \"file:///c:/windows/win.ini\">]>"
+        "<qlnupdate>" + Item(8, "&x;", ok) + "</qlnupdate>"));
+    EXPECT_FALSE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(EngineTest, FiveThousandItemsParseWithTheirGroups) {
+    std::string items = Item(0, "group", "isGroup=\"1\" version=\"1.0\"");
+    for (int n = 1; n < 5000; ++n)
+        items += Item(n, "item" + std::to_string(n), "setup=\"/s.exe\" version=\"1.0\" parentGUID=\"" + Narrow(Guid(0)) + "\"");
+    WriteCatalogue(items);
+    ComponentArray list;
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(5000u, list.size());
+    EXPECT_EQ(0, list[0].indent);
+    EXPECT_EQ(1, list[4999].indent);
+}
+
+TEST_F(EngineTest, InstalledListFromRegistryAndFileSortedByName) {
+    struct Record {
+        const wchar_t* subkey;
+        const wchar_t* name;
+    } records[] = {{L"{b}", L"beta"}, {L"{a}", L"Alpha"}, {L"{n}", nullptr}};
+    for (const Record& record : records) {
+        qln::UniqueKey key;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(machine.get(), (std::wstring(kUninstallKey) + L"\\" + record.subkey).c_str(),
+                                                 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr));
+        if (record.name)
+            RegSetValueExW(key.get(), L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(record.name),
+                           static_cast<DWORD>((wcslen(record.name) + 1) * sizeof(wchar_t)));
+        // Not terminated: the reader terminates it.
+        RegSetValueExW(key.get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.2"), 3 * sizeof(wchar_t));
+    }
+    ComponentArray list;
+    BuildInstalledList(place, &list);
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ(L"", list[0].name);
+    EXPECT_EQ(L"Alpha", list[1].name);
+    EXPECT_EQ(L"beta", list[2].name);
+    EXPECT_EQ(L"1.2", FormatVersion(list[1].installedVersion));
+    EXPECT_EQ(std::wstring(kUninstallKey) + L"\\{a}", list[1].registryPath);
+
+    place.portable = true;
+    list.clear();
+    qln::CreateFolderTree(place.programFolder + L"common");
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(),
+                                        "<qlncomponents><component id=\"" + Narrow(Guid(1)) +
+                                            "\" name=\"Zed\" folder=\"z\" version=\"3.1\"/><component id=\"" +
+                                            Narrow(Guid(2)) + "\" name=\"ant\" icon=\"a.png\"/></qlncomponents>"));
+    BuildInstalledList(place, &list);
+    ASSERT_EQ(2u, list.size());
+    EXPECT_EQ(L"ant", list[0].name);
+    EXPECT_EQ(L"a.png", list[0].iconPath);
+    EXPECT_EQ(L"z", list[1].folder);
+    EXPECT_EQ(L"3.1", FormatVersion(list[1].installedVersion));
+}
+
+TEST(PortableTargetTest, DestinationsStayInsideTheProgramFolder) {
+    const std::wstring program = L"C:\\apps\\qln\\";
+    struct Case {
+        const wchar_t* destination;
+        const wchar_t* folder;  // null: refused
+    } cases[] = {
+        {L"/", L"C:\\apps\\qln"},
+        {L"", L"C:\\apps\\qln"},
+        {L"plugins/clock/", L"C:\\apps\\qln\\plugins\\clock"},
+        {L"\\skins", L"C:\\apps\\qln\\skins"},
+        {L"..\\..", nullptr},
+        {L"plugins/../../x", nullptr},
+        {L"C:\\Windows", nullptr},
+        {L"\\\\server\\share", nullptr},
+        {L"//server/share", nullptr},
+        {L"a//b", nullptr},
+        {L"nul", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring folder;
+        EXPECT_EQ(c.folder != nullptr, PortableTargetFolder(program, c.destination, &folder)) << Narrow(c.destination);
+        if (c.folder) EXPECT_EQ(c.folder, folder);
+    }
+}
+
+TEST(SetupCommandTest, PackagesGoThroughTheSystemMsiexec) {
+    const std::wstring sys = L"C:\\windows\\system32";
+    struct Case {
+        const wchar_t* file;
+        bool silent;
+        const wchar_t* program;
+        const wchar_t* line;
+    } cases[] = {
+        {L"C:\\q\\bin\\0\\pkg.MSI", true, L"C:\\windows\\system32\\msiexec.exe",
+         L"\"C:\\windows\\system32\\msiexec.exe\" /i \"C:\\q\\bin\\0\\pkg.MSI\" /quiet /norestart"},
+        {L"C:\\q\\bin\\0\\pkg.msi", false, L"C:\\windows\\system32\\msiexec.exe",
+         L"\"C:\\windows\\system32\\msiexec.exe\" /i \"C:\\q\\bin\\0\\pkg.msi\""},
+        {L"C:\\q\\bin\\1\\setup.exe", true, L"C:\\q\\bin\\1\\setup.exe", L"C:\\q\\bin\\1\\setup.exe /S"},
+        {L"C:\\my apps\\setup.exe", true, L"C:\\my apps\\setup.exe", L"\"C:\\my apps\\setup.exe\" /S"},
+        {L"C:\\q\\setup.exe", false, L"C:\\q\\setup.exe", L"C:\\q\\setup.exe"},
+    };
+    for (const Case& c : cases) {
+        const SetupCommand command = SetupCommandFor(sys, c.file, c.silent);
+        EXPECT_EQ(c.program, command.program);
+        EXPECT_EQ(c.line, command.commandLine);
+    }
+}
+
+TEST(InstallProgressTest, EstimateFromSpeed) {
+    InstallProgress progress;
+    progress.total = 1000;
+    progress.received = 200;
+    UpdateEstimate(&progress, 0);
+    EXPECT_EQ(0u, progress.speed);
+    EXPECT_EQ(-1, progress.secondsLeft);
+    UpdateEstimate(&progress, 2);
+    EXPECT_EQ(100u, progress.speed);
+    EXPECT_EQ(8, progress.secondsLeft);
+    progress.received = 1200;
+    UpdateEstimate(&progress, 2);
+    EXPECT_EQ(0, progress.secondsLeft);
+}

@@ -1,0 +1,380 @@
+// The catalogue check and the installer end to end over HTTPS against the stand-in
+// download server, with a fake setup program and a fake msiexec in the system folder.
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComponentLists.h"
+#include "Handles.h"
+#include "InfoDownloader.h"
+#include "Installer.h"
+#include "ProgramPaths.h"
+#include "Standin.h"
+#include "ZipBuilder.h"
+#include "UpdaterTestSupport.h"
+#include "qlntest.h"
+
+namespace {
+
+const int kCurlUnsupportedProtocol = 1;
+const int kCurlHttpReturnedError = 22;
+const int kCurlPeerFailedVerification = 60;
+
+TrustedAuthorityEnvironment* const g_trustedAuthority = static_cast<TrustedAuthorityEnvironment*>(
+    testing::AddGlobalTestEnvironment(new TrustedAuthorityEnvironment));
+
+std::wstring TestFolder() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, length);
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+struct Event {
+    unsigned type;
+    int a;
+    std::wstring text;
+};
+
+class Recorder : public IUpdaterCallBack {
+public:
+    void OnUpdateEvent(unsigned type, int a, void* b, const wchar_t* text) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        events.push_back({type, a, text ? text : L""});
+        if (type == kEventProgress && b) lastProgress = *static_cast<InstallProgress*>(b);
+    }
+    // The event numbers, progress left out.
+    std::vector<unsigned> Types() const {
+        std::vector<unsigned> types;
+        for (const Event& event : events)
+            if (event.type != kEventProgress) types.push_back(event.type);
+        return types;
+    }
+    std::vector<Event> events;
+    InstallProgress lastProgress;
+
+private:
+    std::mutex m_lock;
+};
+
+// A program folder inside a scratch folder (so anything written beside it shows), registry
+// roots of its own, and a folder of the stand-in's root that the server address points at.
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(0, StandinPort(L"https")) << "the stand-in server is not running; run this test through ctest";
+        ASSERT_TRUE(g_trustedAuthority->authority && g_trustedAuthority->authority->Installed());
+        static int counter = 0;
+        caseName = L"e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        serverRoot = StandinDir() + L"\\root\\" + caseName + L"\\";
+        ASSERT_TRUE(qln::CreateFolderTree(serverRoot));
+        place.programFolder = dir.Path() + L"\\prog\\";
+        ASSERT_TRUE(qln::CreateFolderTree(place.programFolder));
+        const std::wstring base = L"Software\\qlnupd-server-tests\\" + caseName;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, roots.put(), nullptr));
+        place.classesRoot = roots.get();
+        place.machineRoot = roots.get();
+    }
+    void TearDown() override {
+        roots.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\qlnupd-server-tests");
+        qlntest::RemoveTree(serverRoot);
+    }
+    void Serve(const std::wstring& relative, const std::string& bytes) {
+        std::wstring path = serverRoot + relative;
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+        ASSERT_TRUE(qln::CreateFolderTree(path.substr(0, path.find_last_of(L'\\'))));
+        ASSERT_TRUE(qlntest::WriteFileBytes(path, bytes));
+    }
+    std::wstring CaseServer() const { return StandinUrl(L"https", L"/" + caseName); }
+    // A path on the server's root for a file of this case.
+    std::string CasePath(const std::string& relative) const { return "/" + Narrow(caseName) + "/" + relative; }
+
+    qlntest::TempDir dir{L"qlnupd-e2e"};
+    qln::UniqueKey roots;
+    UpdaterPlace place;
+    std::wstring caseName;
+    std::wstring serverRoot;
+};
+
+std::string Item(int n, const std::string& name, const std::string& more) {
+    return "<item GUID=\"" + Narrow(Guid(n)) + "\" name=\"" + name + "\" version=\"1.0\" " + more + "/>";
+}
+
+ComponentInfo Record(int n, const std::wstring& name, const std::string& setup, uint32_t size, int allowSilent = 1) {
+    ComponentInfo record;
+    record.guid = Guid(n);
+    record.name = name;
+    record.setup = std::wstring(setup.begin(), setup.end());
+    record.size = size;
+    record.allowSilent = allowSilent;
+    record.availableVersion = ParseVersion(L"1.0");
+    return record;
+}
+
+std::vector<std::string> Lines(const std::wstring& path) {
+    std::string text;
+    std::vector<std::string> lines;
+    if (!qlntest::ReadFileBytes(path, &text)) return lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, CheckFetchesTheCatalogueAndItsIcons) {
+    Serve(L"install/update.xml", "<qlnupdate>" + Item(1, "One", "setup=\"/one.exe\" picture=\"one.png\"") +
+                                     Item(2, "Two", "setup=\"/two.exe\" picture=\"two.png\"") +
+                                     Item(3, "Up", "setup=\"/up.exe\" picture=\"..\\..\\qlnupd.exe\"") +
+                                     Item(4, "Drive", "setup=\"/d.exe\" picture=\"C:\\x.png\"") + "</qlnupdate>");
+    Serve(L"install/icons/one.png", "icon one");
+    Serve(L"install/icons/two.png", "icon two");
+
+    Recorder recorder;
+    CInfoDownloader check(&recorder, place);
+    check.SetServer(CaseServer());
+    ASSERT_TRUE(check.Start());
+    check.Join();
+    EXPECT_EQ((std::vector<unsigned>{12, 13, 13, 15}), recorder.Types());
+    ASSERT_EQ(4u, check.Components().size());
+    EXPECT_EQ(L"One", recorder.events[1].text);
+
+    // Nothing but the catalogue and the two icons is written, and nowhere else.
+    std::string catalogue;
+    ASSERT_TRUE(qlntest::ReadFileBytes(serverRoot + L"install\\update.xml", &catalogue));
+    const std::map<std::wstring, std::string> expected = {
+        {L"prog\\", ""},
+        {L"prog\\updates\\", ""},
+        {L"prog\\updates\\icons\\", ""},
+        {L"prog\\updates\\icons\\one.png", "icon one"},
+        {L"prog\\updates\\icons\\two.png", "icon two"},
+        {L"prog\\updates\\update.xml", catalogue},
+    };
+    EXPECT_EQ(expected, qlntest::ReadTree(dir.Path()));
+
+    Recorder again;
+    CInfoDownloader second(&again, place);
+    second.SetServer(CaseServer());
+    second.Run();
+    EXPECT_EQ((std::vector<unsigned>{12, 15}), again.Types());
+}
+
+TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
+    Serve(L"install/update.xml", "");
+    struct Case {
+        std::wstring server;
+        int code;
+    } cases[] = {
+        {CaseServer(), 0},                                                // an empty 200
+        {StandinUrl(L"https", L"/" + caseName + L"/missing"), kCurlHttpReturnedError},
+        {StandinUrl(L"https_untrusted", L"/" + caseName), kCurlPeerFailedVerification},
+        {StandinUrl(L"https", L"/_test/goto/http/" + caseName), kCurlUnsupportedProtocol},  // to plain http
+    };
+    ASSERT_TRUE(qln::CreateFolderTree(place.UpdatesFolder()));
+    const std::string old = "<qlnupdate>" + Item(1, "Old", "setup=\"/old.exe\"") + "</qlnupdate>";
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.CatalogueFile(), old));
+    for (const Case& c : cases) {
+        Recorder recorder;
+        CInfoDownloader check(&recorder, place);
+        check.SetServer(c.server);
+        check.Run();
+        ASSERT_EQ((std::vector<unsigned>{12, 14}), recorder.Types()) << Narrow(c.server);
+        EXPECT_EQ(c.code, recorder.events[1].a) << Narrow(c.server);
+        EXPECT_FALSE(recorder.events[1].text.empty());
+        const std::map<std::wstring, std::string> expected = {{L"update.xml", old}};
+        EXPECT_EQ(expected, qlntest::ReadTree(place.UpdatesFolder())) << Narrow(c.server);
+        ASSERT_TRUE(check.ParseLocal());
+        EXPECT_EQ(1u, check.Components().size());
+    }
+}
+
+// Puts the fake msiexec in the system folder for one test, preferred over Wine's own.
+class FakeMsiexec {
+public:
+    FakeMsiexec() {
+        wchar_t system[MAX_PATH];
+        GetSystemDirectoryW(system, MAX_PATH);
+        m_path = std::wstring(system) + L"\\msiexec.exe";
+        m_backup = m_path + L".qlnupd-tests";
+        MoveFileExW(m_path.c_str(), m_backup.c_str(), MOVEFILE_REPLACE_EXISTING);
+        m_installed = CopyFileW((TestFolder() + L"qlnupd_fake_msiexec.exe").c_str(), m_path.c_str(), FALSE) != FALSE;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        m_overrides.put(), nullptr);
+        const wchar_t native[] = L"native";
+        RegSetValueExW(m_overrides.get(), L"msiexec.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(native), sizeof native);
+    }
+    ~FakeMsiexec() {
+        RegDeleteValueW(m_overrides.get(), L"msiexec.exe");
+        DeleteFileW(m_path.c_str());
+        MoveFileExW(m_backup.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    bool Installed() const { return m_installed; }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+    std::wstring m_backup;
+    bool m_installed = false;
+    qln::UniqueKey m_overrides;
+};
+
+// What the fakes do, through the environment they inherit.
+class FakeSetupEnvironment {
+public:
+    FakeSetupEnvironment(const std::wstring& log, const wchar_t* exitCode, const std::wstring& guid) {
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_EXIT", exitCode);
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_GUID", guid.empty() ? nullptr : guid.c_str());
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_VERSION", L"2.0.0.0");
+    }
+    ~FakeSetupEnvironment() {
+        for (const wchar_t* name : {L"QLNUPD_FAKE_LOG", L"QLNUPD_FAKE_EXIT", L"QLNUPD_FAKE_GUID", L"QLNUPD_FAKE_VERSION"})
+            SetEnvironmentVariableW(name, nullptr);
+    }
+};
+
+TEST_F(ServerTest, SetupsRunThroughTheFakesWithTheirCommandLines) {
+    std::string fake;
+    ASSERT_TRUE(qlntest::ReadFileBytes(TestFolder() + L"qlnupd_fake_setup.exe", &fake));
+    const uint32_t size = static_cast<uint32_t>(fake.size());
+    Serve(L"a/setup.exe", fake);
+    Serve(L"b/setup.exe", fake);
+    Serve(L"pkg.msi", "package");
+    FakeMsiexec msiexec;
+    ASSERT_TRUE(msiexec.Installed());
+    const std::wstring log = dir.File(L"runs.log");
+    const std::wstring installedKey = std::wstring(kUninstallKey) + L"\\" + Guid(77);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, installedKey.c_str());
+
+    ComponentInfo group = Record(9, L"Group", "", 0);
+    group.isGroup = 1;
+    const ComponentArray batch = {
+        group,
+        Record(1, L"A", CasePath("a/setup.exe"), size),
+        Record(2, L"B", CasePath("b/setup.exe"), size, 0),
+        Record(3, L"Package", CasePath("pkg.msi"), 7),
+        Record(4, L"Wrong size", CasePath("b/setup.exe"), size - 1),
+        Record(5, L"Plain http", "/_test/goto/http/" + CasePath("a/setup.exe").substr(1), size),
+    };
+    Recorder recorder;
+    CInstaller installer(&recorder, place);
+    installer.SetServer(StandinUrl(L"https", L""));
+    {
+        FakeSetupEnvironment fakes(log, L"0", Guid(77));
+        ASSERT_TRUE(installer.Start(batch));
+        installer.Join();
+    }
+    const std::vector<InstallResult> results = {InstallResult::kNotDone, InstallResult::kInstalled,
+                                                InstallResult::kInstalled, InstallResult::kInstalled,
+                                                InstallResult::kFailed, InstallResult::kFailed};
+    ASSERT_EQ(batch.size(), installer.Batch().size());
+    for (size_t index = 0; index < batch.size(); ++index)
+        EXPECT_EQ(results[index], installer.Batch()[index].result) << Narrow(batch[index].name);
+    EXPECT_FALSE(installer.RestartNeeded());
+    EXPECT_EQ((std::vector<unsigned>{16, 16, 16, 16, 16, 17, 17, 17, 17, 17, 19}), recorder.Types());
+    EXPECT_EQ(size * 4 + 7 - 1, recorder.lastProgress.total);
+
+    // Two setups called setup.exe each ran from their own file; the wrong size never ran.
+    const std::wstring bin = place.BinFolder();
+    EXPECT_EQ((std::vector<std::string>{
+                  Narrow(bin) + "1\\setup.exe /S",
+                  Narrow(bin) + "2\\setup.exe",
+                  "\"" + Narrow(msiexec.Path()) + "\" /i \"" + Narrow(bin) + "3\\pkg.msi\" /quiet /norestart",
+              }),
+              Lines(log));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((bin + L"4\\setup.exe").c_str()));
+    qln::UniqueKey key;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, installedKey.c_str(), 0, KEY_READ, key.put()));
+    key.reset();
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, installedKey.c_str());
+
+    // A package ending with 3010 asks for a restart; a setup program ending so failed.
+    {
+        FakeSetupEnvironment fakes(log, L"3010", L"");
+        installer.Run({batch[3], batch[1]});
+    }
+    EXPECT_EQ(InstallResult::kInstalled, installer.Batch()[0].result);
+    EXPECT_EQ(InstallResult::kFailed, installer.Batch()[1].result);
+    EXPECT_TRUE(installer.RestartNeeded());
+
+    // An install event left signalled by someone else does not ask for this batch's restart.
+    qln::UniqueKernelHandle stale(CreateEventW(nullptr, TRUE, TRUE, kInstallEventName));
+    {
+        FakeSetupEnvironment fakes(log, L"0", L"");
+        installer.Run({batch[1]});
+    }
+    EXPECT_EQ(InstallResult::kInstalled, installer.Batch()[0].result);
+    EXPECT_FALSE(installer.RestartNeeded());
+}
+
+TEST_F(ServerTest, PortablePackagesUnpackInsideTheProgramFolder) {
+    place.portable = true;
+    std::string zip = qlntest::MakeZip({{"readme.txt", "read me"}, {"sub/a.dll", "dll"}});
+    Serve(L"p.zip", zip);
+    const uint32_t size = static_cast<uint32_t>(zip.size());
+    ComponentArray batch;
+    const wchar_t* destinations[] = {L"plugins/x", L"plugins/x", L"..\\..", L"C:\\Windows", L"\\\\server\\share", L"/"};
+    int n = 1;
+    for (const wchar_t* destination : destinations) {
+        ComponentInfo record = Record(n == 2 ? 1 : n, L"P" + std::to_wstring(n), CasePath("p.zip"), size);
+        record.destination = destination;
+        record.picture = L"p.png";
+        batch.push_back(record);
+        ++n;
+    }
+    batch[1].availableVersion = ParseVersion(L"1.5");
+    CInstaller installer(nullptr, place);
+    installer.SetServer(StandinUrl(L"https", L""));
+    installer.Run(batch);
+    const std::vector<InstallResult> results = {InstallResult::kInstalled, InstallResult::kInstalled,
+                                                InstallResult::kFailed,    InstallResult::kFailed,
+                                                InstallResult::kFailed,    InstallResult::kInstalled};
+    for (size_t index = 0; index < batch.size(); ++index)
+        EXPECT_EQ(results[index], installer.Batch()[index].result) << Narrow(batch[index].destination);
+
+    const auto tree = qlntest::ReadTree(dir.Path(), L"prog\\updates");
+    EXPECT_EQ("read me", tree.at(L"prog\\plugins\\x\\readme.txt"));
+    EXPECT_EQ("dll", tree.at(L"prog\\plugins\\x\\sub\\a.dll"));
+    EXPECT_EQ("read me", tree.at(L"prog\\readme.txt"));
+    for (const auto& entry : tree) EXPECT_EQ(0u, entry.first.find(L"prog\\")) << Narrow(entry.first);
+
+    // One element per component, updated in place.
+    ComponentArray installed;
+    BuildInstalledList(place, &installed);
+    ASSERT_EQ(2u, installed.size());
+    EXPECT_EQ(Guid(1), installed[0].guid);
+    EXPECT_EQ(L"1.5", FormatVersion(installed[0].installedVersion));
+    EXPECT_EQ(L"plugins/x", installed[0].folder);
+    EXPECT_EQ(L"p.png", installed[0].iconPath);
+    EXPECT_EQ(Guid(6), installed[1].guid);
+}
+
+TEST_F(ServerTest, EndlessAndTricklingDownloadsEndAsFailures) {
+    CInstaller installer(nullptr, place);
+    installer.SetServer(StandinUrl(L"https", L""));
+    installer.bounds.unknownSizeBytes = 1024 * 1024;
+    installer.bounds.setupMilliseconds = 3000;
+    const ComponentArray batch = {
+        Record(1, L"Endless of known size", "/_test/endless", 1000),
+        Record(2, L"Endless of unknown size", "/_test/endless", 0),
+        Record(3, L"Trickle", "/_test/slow/100000/2000", 100000),
+    };
+    const ULONGLONG start = GetTickCount64();
+    installer.Run(batch);
+    EXPECT_LT(GetTickCount64() - start, 60000u);
+    for (const ComponentInfo& record : installer.Batch()) {
+        EXPECT_EQ(InstallResult::kFailed, record.result) << Narrow(record.name);
+        EXPECT_EQ(0, record.downloaded);
+    }
+    EXPECT_TRUE(qlntest::ReadTree(place.BinFolder()).size() <= 3u);  // the record folders, no files
+    for (const auto& entry : qlntest::ReadTree(place.BinFolder())) EXPECT_EQ(L'\\', entry.first.back());
+}

@@ -9,6 +9,7 @@
 #include "BandHost.h"
 #include "BandState.h"
 #include "ComQuery.h"
+#include "HostWindowClass.h"
 #include "Autorun.h"
 #include "OsLevel.h"
 #include "ToolbarLook.h"
@@ -35,15 +36,8 @@ BOOL CALLBACK CollectToolbarWindow(HWND window, LPARAM context) {
 }  // namespace
 
 bool CQlnHostWindow::RegisterWindowClass(HINSTANCE instance) {
-    WNDCLASSW existing = {};
-    if (GetClassInfoW(instance, kToolbarWindowClass, &existing)) return true;
-    WNDCLASSW wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kToolbarWindowClass;
-    return RegisterClassW(&wc) != 0;
+    return RegisterHostWindowClass(instance, kToolbarWindowClass, WindowProc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW) &&
+           ShadowWindow::RegisterWindowClass(instance);
 }
 
 CQlnHostWindow* CQlnHostWindow::Open(HostContext* context, int id) {
@@ -131,7 +125,7 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
         m_band.Reset();
         return false;
     }
-    LoadShadowSkin();  // the shadow window that shows it is created here once it exists
+    LoadShadowSkin();
     m_hotKey.Register(m_window, m_settings.showHotkey);
 
     m_context->appBar->Register(m_window, kAppBarCallbackMessage);

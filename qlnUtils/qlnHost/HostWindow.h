@@ -23,6 +23,7 @@
 #include "HotKey.h"
 #include "Monitors.h"
 #include "Placement.h"
+#include "ShadowWindow.h"
 #include "ToolbarPainter.h"
 #include "ToolbarSettings.h"
 
@@ -67,7 +68,8 @@ public:
     ATOM HotKeyAtom() const { return m_hotKey.Atom(); }
     // The skin of the toolbar's state and its shadow; null without a skin (or shadow).
     const qlnhost::HostSkin* Skin() const { return m_skin.get(); }
-    const qlnhost::HostSkin* ShadowSkin() const { return m_shadowSkin.get(); }
+    const qlnhost::HostSkin* ShadowSkin() const { return m_shadow ? m_shadow->Skin() : nullptr; }
+    const qlnhost::ShadowWindow* Shadow() const { return m_shadow.get(); }
 
     // Auto-hide on or off: off reserves the toolbar's space again, on gives it up.
     void SetAutoHide(bool on);
@@ -181,7 +183,7 @@ private:
     Microsoft::WRL::ComPtr<IQLNBand> m_bandPrivate;
     qlnhost::ToolbarSettings m_settings;
     std::unique_ptr<qlnhost::HostSkin> m_skin;
-    std::unique_ptr<qlnhost::HostSkin> m_shadowSkin;
+    std::unique_ptr<qlnhost::ShadowWindow> m_shadow;
     qlnhost::MonitorRecord m_monitor = {};
     qlnhost::LayoutValues m_layout = {};
     qlnhost::HotKeyRegistration m_hotKey;

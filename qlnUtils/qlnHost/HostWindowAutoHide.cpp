@@ -68,6 +68,7 @@ void CQlnHostWindow::OnHotKey(WPARAM id) {
 }
 
 void CQlnHostWindow::HideToolbar() {
+    if (m_shadow) m_shadow->Hide();
     // Layered toolbars (UsesLayeredAnimation) hide their shadow and run their own slide or
     // fade once those exist; until then they animate like the others.
     AnimateHide(m_window, m_settings.dockState, m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
@@ -78,6 +79,7 @@ void CQlnHostWindow::ShowToolbar() {
     // With showOnClick the tag window is destroyed here once it exists.
     SetZOrder(false);
     AnimateShow(m_window, m_settings.dockState, m_settings.timing[kShowStyle], m_settings.timing[kShowTime]);
+    if (m_shadow) m_shadow->Show();
 }
 
 void CQlnHostWindow::SetZOrder(bool bottom) { SetToolbarZOrder(m_window, WantsTopmost(), bottom); }

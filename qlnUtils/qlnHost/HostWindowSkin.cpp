@@ -26,5 +26,9 @@ void CQlnHostWindow::ReloadSkin() {
 }
 
 void CQlnHostWindow::LoadShadowSkin() {
-    m_shadowSkin = LoadState(*m_context, m_settings, kSkinShadow);
+    m_shadow.reset();  // the old shadow window goes first
+    auto skin = LoadState(*m_context, m_settings, kSkinShadow);
+    if (!skin || !m_window) return;
+    m_shadow = std::make_unique<ShadowWindow>();
+    m_shadow->Create(m_window, std::move(skin));
 }

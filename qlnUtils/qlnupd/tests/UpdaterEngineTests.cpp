@@ -2,6 +2,7 @@
 // and hostile catalogues, the component lists, portable targets and setup command lines.
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ProgramPaths.h"
 #include "Installer.h"
 #include "UpdaterSettings.h"
+#include "UpdaterStartup.h"
 #include "UpdaterTestSupport.h"
 #include "qlntest.h"
 
@@ -260,7 +262,6 @@ TEST_F(EngineTest, InstalledListFromRegistryAndFileSortedByName) {
         if (record.name)
             RegSetValueExW(key.get(), L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(record.name),
                            static_cast<DWORD>((wcslen(record.name) + 1) * sizeof(wchar_t)));
-        // Not terminated: the reader terminates it.
         RegSetValueExW(key.get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.2"), 3 * sizeof(wchar_t));
     }
     ComponentArray list;
@@ -348,4 +349,32 @@ TEST(InstallProgressTest, EstimateFromSpeed) {
     progress.received = 1200;
     UpdateEstimate(&progress, 2);
     EXPECT_EQ(0, progress.secondsLeft);
+}
+
+TEST(StartModeTest, CommandLineSwitches) {
+    struct Case {
+        const wchar_t* line;
+        bool portable;
+        StartMode mode;
+    } cases[] = {
+        {L"", false, kModeDialog},
+        {L"/check", false, kModeCheck},
+        {L"/s", false, kModeSilent},
+        {L"/check /S", false, kModeCheck},
+        {L"/Something", false, kModeSilent},  // substring tests
+        {L"/UNINSTALL", false, kModeUninstall},
+        {L"/uninstall", true, kModeDialog},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.mode, ReadStartMode(c.line, c.portable)) << Narrow(c.line);
+}
+
+TEST_F(EngineTest, StartEmptiesTheDownloadsAndKeepsTheRest) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.BinFolder() + L"0"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.BinFolder() + L"0\\setup.exe", "old setup"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.BinFolder() + L"left.msi", "old package"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.CatalogueFile(), "<qlnupdate/>"));
+    PrepareWorkingFolders(place);
+    const std::map<std::wstring, std::string> expected = {
+        {L"bin\\", ""}, {L"update.xml", "<qlnupdate/>"}};
+    EXPECT_EQ(expected, qlntest::ReadTree(place.UpdatesFolder()));
 }

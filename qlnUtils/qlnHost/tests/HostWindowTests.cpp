@@ -519,6 +519,30 @@ TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {
     EXPECT_EQ(0, GlobalFindAtomW(expected));
 }
 
+TEST_F(HostWindowTest, TimersRunOnlyForWhatTheToolbarsNeed) {
+    // Two toolbars without auto-hide: no auto-hide timer, one full-screen check for both.
+    WriteStore(StoredToolbar(1, "dockState=\"1\" autohide=\"0\"") + StoredToolbar(2, "dockState=\"2\" autohide=\"0\""));
+    CQlnHostWindow* first = CQlnHostWindow::Open(&context, 1);
+    CQlnHostWindow* second = CQlnHostWindow::Open(&context, 2);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(FullScreenWatch::ForThisThread().Running());
+    // KillTimer answers whether the timer was running (and ends it).
+    EXPECT_FALSE(KillTimer(first->Window(), kAutoHideTimer));
+    EXPECT_FALSE(KillTimer(second->Window(), kAutoHideTimer));
+
+    first->SetAutoHide(true);
+    first->SetAutoHide(false);
+    EXPECT_FALSE(KillTimer(first->Window(), kAutoHideTimer)) << "auto-hide off stops it";
+    first->SetAutoHide(true);
+    EXPECT_TRUE(KillTimer(first->Window(), kAutoHideTimer)) << "auto-hide on starts it";
+    EXPECT_FALSE(KillTimer(second->Window(), kAutoHideTimer));
+
+    DestroyWindow(first->Window());
+    EXPECT_TRUE(FullScreenWatch::ForThisThread().Running());
+    DestroyWindow(second->Window());
+    EXPECT_FALSE(FullScreenWatch::ForThisThread().Running()) << "nothing ticks without toolbars";
+}
+
 TEST_F(HostWindowTest, OnlyTheFirstToolbarAnswersTheBroadcastMessages) {
     WriteStore(StoredToolbar(1, "dockState=\"1\"") + StoredToolbar(2, "dockState=\"2\""));
     ASSERT_EQ(2, CreateToolbars(&context));

@@ -146,6 +146,8 @@ private:
     void OnHotKey(WPARAM id);
     void HideToolbar();
     void ShowToolbar();
+    // The host's own slide or fade of a layered toolbar (style 0x80000: fade).
+    void RunLayeredAnimation(int style, int duration);
     void SetZOrder(bool bottom);
 
     // Skin (HostWindowSkin.cpp): the stored skin for the current side, full-row and lock

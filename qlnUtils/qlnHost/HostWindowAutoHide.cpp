@@ -3,6 +3,7 @@
 #include "HostWindow.h"
 
 #include "FullScreen.h"
+#include "WindowAnimation.h"
 
 using namespace qlnhost;
 
@@ -69,17 +70,33 @@ void CQlnHostWindow::OnHotKey(WPARAM id) {
 
 void CQlnHostWindow::HideToolbar() {
     if (m_shadow) m_shadow->Hide();
-    // Layered toolbars (UsesLayeredAnimation) hide their shadow and run their own slide or
-    // fade once those exist; until then they animate like the others.
-    AnimateHide(m_window, m_settings.dockState, m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
+    if (UsesLayeredAnimation(m_osLevel, m_layered))
+        RunLayeredAnimation(m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
+    else
+        AnimateHide(m_window, m_settings.dockState, m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
     // With showOnClick the tag window is created at the docked edge here once it exists.
 }
 
 void CQlnHostWindow::ShowToolbar() {
     // With showOnClick the tag window is destroyed here once it exists.
     SetZOrder(false);
-    AnimateShow(m_window, m_settings.dockState, m_settings.timing[kShowStyle], m_settings.timing[kShowTime]);
+    if (UsesLayeredAnimation(m_osLevel, m_layered))
+        RunLayeredAnimation(m_settings.timing[kShowStyle], m_settings.timing[kShowTime]);
+    else
+        AnimateShow(m_window, m_settings.dockState, m_settings.timing[kShowStyle], m_settings.timing[kShowTime]);
     if (m_shadow) m_shadow->Show();
+}
+
+void CQlnHostWindow::RunLayeredAnimation(int style, int duration) {
+    // The toolbar's own picture is the snapshot: the run never releases it.
+    PaintBuffer* snapshot = &m_painter.Context().Buffer();
+    std::unique_ptr<wndanim::animation> animation;
+    if (style == kHideStyleBlend)
+        animation = std::make_unique<wndanim::blend>(m_window, snapshot, duration, m_painter.Desk());
+    else
+        animation = std::make_unique<wndanim::slide>(m_window, snapshot, duration,
+                                                     LayeredSlideDirection(m_settings.dockState), m_painter.Desk());
+    animation->run(m_blurBehind);
 }
 
 void CQlnHostWindow::SetZOrder(bool bottom) { SetToolbarZOrder(m_window, WantsTopmost(), bottom); }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ public:
     DWORD now = 1000;
     DWORD frameCost = 0;  // milliseconds each update "takes"
     std::vector<DWORD> sleeps;
+    std::function<void(const LayeredUpdate&)> onUpdate;  // looks at the screen at each frame
 
     bool CompositionActive() override { return composition; }
     bool ReadColorization(qlnhost::Colorization* out) override {
@@ -62,6 +65,7 @@ public:
                 update.pixels.insert(update.pixels.end(), line, line + std::min<LONG>(size.cx, dib.dsBm.bmWidth));
             }
         }
+        if (onUpdate) onUpdate(update);
         updates.push_back(std::move(update));
         now += frameCost;
         return true;

@@ -50,11 +50,16 @@ public:
         if (type == kEventProgress && b) lastProgress = *static_cast<InstallProgress*>(b);
     }
     // The event numbers, progress left out.
-    std::vector<unsigned> Types() const {
+    std::vector<unsigned> Types() {
+        std::lock_guard<std::mutex> lock(m_lock);
         std::vector<unsigned> types;
         for (const Event& event : events)
             if (event.type != kEventProgress) types.push_back(event.type);
         return types;
+    }
+    uint32_t Received() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return lastProgress.received;
     }
     std::vector<Event> events;
     InstallProgress lastProgress;
@@ -377,4 +382,41 @@ TEST_F(ServerTest, EndlessAndTricklingDownloadsEndAsFailures) {
     }
     EXPECT_TRUE(qlntest::ReadTree(place.BinFolder()).size() <= 3u);  // the record folders, no files
     for (const auto& entry : qlntest::ReadTree(place.BinFolder())) EXPECT_EQ(L'\\', entry.first.back());
+}
+
+TEST_F(ServerTest, SetupsFromAPlainHttpServerAreNeverRun) {
+    std::string fake;
+    ASSERT_TRUE(qlntest::ReadFileBytes(TestFolder() + L"qlnupd_fake_setup.exe", &fake));
+    Serve(L"setup.exe", fake);
+    const std::wstring log = dir.File(L"runs.log");
+    FakeSetupEnvironment fakes(log, L"0", L"");
+    CInstaller installer(nullptr, place);
+    installer.SetServer(StandinUrl(L"http", L""));  // the loopback override a test may use
+    installer.Run({Record(1, L"Plain", CasePath("setup.exe"), static_cast<uint32_t>(fake.size()))});
+    EXPECT_EQ(InstallResult::kFailed, installer.Batch()[0].result);
+    EXPECT_TRUE(Lines(log).empty());
+}
+
+TEST_F(ServerTest, CancelStopsTheBatchBeforeAnythingIsInstalled) {
+    Recorder recorder;
+    CInstaller installer(&recorder, place);
+    installer.SetServer(StandinUrl(L"https", L""));
+    const ComponentArray batch = {Record(1, L"Endless", "/_test/endless", 0), Record(2, L"Second", "/x.exe", 0)};
+
+    // Cancelled before the first download: its event, then the end.
+    installer.Cancel();
+    installer.Run(batch);
+    EXPECT_EQ((std::vector<unsigned>{16, 19}), recorder.Types());
+
+    // Cancelled while downloading: the transfer ends at once and nothing is installed.
+    Recorder running;
+    CInstaller second(&running, place);
+    second.SetServer(StandinUrl(L"https", L""));
+    ASSERT_TRUE(second.Start(batch));
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return running.Received() > 0; }, 10000));
+    second.Cancel();
+    second.Join();
+    EXPECT_EQ((std::vector<unsigned>{16, 19}), running.Types());
+    EXPECT_EQ(InstallResult::kFailed, second.Batch()[0].result);
+    EXPECT_EQ(InstallResult::kNotDone, second.Batch()[1].result);
 }

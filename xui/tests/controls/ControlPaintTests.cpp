@@ -234,6 +234,17 @@ TEST_F(ControlTest, RunningTheGalleryAgainLeaksNoGdiObjectsAndNoWindows) {
             SendMessageW(d.WindowOf(L"site"), WM_MOUSEMOVE, 0, MAKELPARAM(2, 3));  // the underlined font
         }
         SendMessageW(d.WindowOf(L"enabled"), BM_CLICK, 0, 0);
+        // Every page and panel shown once, and the page list's hover look.
+        for (int page : {2, 1, 2}) {
+            d.FindById(L"pages")->SetValue(page);
+            Repaint(d.Window());
+        }
+        d.FindById(L"tabbox")->SetValue(1);
+        d.FindById(L"tabbox")->SetValue(0);
+        SendMessageW(d.WindowOf(L"pages"), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    });
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        if (d.initCount == 1) qlntest::SaveScreenshot(d.Window(), L"xui-gallery-settings");
         d.EndWith(IDOK);
     });
     // The first run fills the caches a process keeps (display DCs, classes, themes).
@@ -261,6 +272,8 @@ TEST_F(ControlTest, GalleryRunsInXuirun) {
     ASSERT_TRUE(qlntest::ReadFileBytes(log, &text));
     EXPECT_NE(std::string::npos, text.find("DrawImage logo 0 0 32 32")) << text;
     EXPECT_NE(std::string::npos, text.find("canvas freedraw ")) << text;
+    EXPECT_NE(std::string::npos, text.find("skins tab-init 0\nskins tab-activate 0")) << text;
+    EXPECT_NE(std::string::npos, text.find("DrawImage skins 0 0 16 16")) << text;
 }
 
 }  // namespace

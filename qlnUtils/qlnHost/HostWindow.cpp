@@ -76,6 +76,7 @@ bool CQlnHostWindow::LoadStored(int id) {
     ToolbarRecord record;
     if (!m_context->Store().ReadToolbar(id, &record)) return false;
     m_settings = record.settings;
+    m_tag.SetSettings(m_settings.tag);
     ReloadSkin();
     m_band = CreateBand(record.bandClass, m_context->portable, m_context->programFolder);
     auto persist = qln::QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
@@ -283,6 +284,8 @@ void CQlnHostWindow::OnDestroy() {
     m_band.Reset();
     m_painter.CloseThemes();
     m_painter.Drop();
+    m_tag.DestroyWindow();
+    m_shadow.reset();
     m_window = nullptr;
     if (--m_context->liveToolbars == 0) {
         if (m_closedByUser) RemoveAutorun();
@@ -341,9 +344,12 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             Save();
             return 0;
         }
+        case kTagSavedMessage:
+            m_settings.tag = m_tag.Settings();  // the new shift
+            Save();
+            break;
         case WM_QUERYENDSESSION:
         case WM_ENDSESSION:
-        case kTagSavedMessage:
             Save();
             break;
         case WM_NCLBUTTONDOWN:
@@ -481,7 +487,7 @@ void CQlnHostWindow::Layout(const RECT* given) {
         QueryPosition(&rect);
         SetPosition(&rect);
         MoveWindowTo(rect);
-        // The auto-hide tag takes the new rectangle here once it exists.
+        m_tag.Move(rect);
     }
     Repaint(false);
 }

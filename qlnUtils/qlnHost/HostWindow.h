@@ -24,6 +24,7 @@
 #include "Monitors.h"
 #include "Placement.h"
 #include "ShadowWindow.h"
+#include "TagWindow.h"
 #include "ToolbarPainter.h"
 #include "ToolbarSettings.h"
 
@@ -31,7 +32,6 @@ namespace qlnhost {
 
 constexpr wchar_t kToolbarWindowClass[] = L"QLNHOST";
 constexpr UINT kAppBarCallbackMessage = 0x50A;
-constexpr UINT kTagSavedMessage = 0x7EA;
 
 }  // namespace qlnhost
 
@@ -70,6 +70,7 @@ public:
     const qlnhost::HostSkin* Skin() const { return m_skin.get(); }
     const qlnhost::HostSkin* ShadowSkin() const { return m_shadow ? m_shadow->Skin() : nullptr; }
     const qlnhost::ShadowWindow* Shadow() const { return m_shadow.get(); }
+    const qlnhost::TagWindow& Tag() const { return m_tag; }
 
     // Auto-hide on or off: off reserves the toolbar's space again, on gives it up.
     void SetAutoHide(bool on);
@@ -186,6 +187,7 @@ private:
     qlnhost::ToolbarSettings m_settings;
     std::unique_ptr<qlnhost::HostSkin> m_skin;
     std::unique_ptr<qlnhost::ShadowWindow> m_shadow;
+    qlnhost::TagWindow m_tag;
     qlnhost::MonitorRecord m_monitor = {};
     qlnhost::LayoutValues m_layout = {};
     qlnhost::HotKeyRegistration m_hotKey;

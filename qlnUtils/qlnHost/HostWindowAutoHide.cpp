@@ -22,15 +22,22 @@ void CQlnHostWindow::OnAutoHideTick() {
     // Without auto-hide the answer is not needed: no band call twenty times a second.
     view.bandPermits = m_settings.autoHide ? BandPermitsAutoHide(m_band.Get()) : true;
     view.fullScreen = m_fullScreen;
-    // The tag window reports its visibility and size here once it exists.
+    view.tagVisible = m_tag.IsVisible();
+    view.tagSize = m_tag.Size();
     const AutoHideAction action = m_autoHide.Tick(m_settings, view);
-    if (action == AutoHideAction::kNone || action == AutoHideAction::kHideTag) return;
+    if (action == AutoHideAction::kNone) return;
+    if (action == AutoHideAction::kHideTag) {
+        m_tag.Hide();
+        return;
+    }
     // The animations run inside this handler: no tick may come in between.
     StopAutoHideTimer();
     if (action == AutoHideAction::kHide)
         HideToolbar();
+    else if (action == AutoHideAction::kShowTag)
+        m_tag.Show();
     else
-        ShowToolbar();  // kShowTag as well, until the tag window exists to show instead
+        ShowToolbar();
     StartAutoHideTimer();
 }
 
@@ -74,11 +81,15 @@ void CQlnHostWindow::HideToolbar() {
         RunLayeredAnimation(m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
     else
         AnimateHide(m_window, m_settings.dockState, m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
-    // With showOnClick the tag window is created at the docked edge here once it exists.
+    if (m_settings.showOnClick) {
+        RECT rect;
+        GetWindowRect(m_window, &rect);
+        m_tag.Create(m_window, m_settings.dockState, rect);
+    }
 }
 
 void CQlnHostWindow::ShowToolbar() {
-    // With showOnClick the tag window is destroyed here once it exists.
+    if (m_settings.showOnClick) m_tag.DestroyWindow();
     SetZOrder(false);
     if (UsesLayeredAnimation(m_osLevel, m_layered))
         RunLayeredAnimation(m_settings.timing[kShowStyle], m_settings.timing[kShowTime]);

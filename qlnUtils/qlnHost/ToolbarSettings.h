@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <string>
 
+#include "TagSettings.h"
+
 namespace qlnhost {
 
 enum DockState : UINT { kFloating = 0, kDockTop = 1, kDockBottom = 2, kDockLeft = 3, kDockRight = 4 };
@@ -37,6 +39,7 @@ struct ToolbarSettings {
     WORD showHotkey = 0;
     wchar_t monitorDevice[kMonitorNameChars] = {};
     std::wstring skin;  // empty: no skin
+    TagSettings tag;    // the "tag" child
 };
 
 // Names of the six timing and style values, in the order of ToolbarSettings::timing.

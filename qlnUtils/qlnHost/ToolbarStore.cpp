@@ -326,8 +326,11 @@ bool ToolbarStore::ReadToolbar(int id, ToolbarRecord* record) {
     if (!doc) return false;
     StackScope scope(*doc);
     if (!SelectToolbar(id)) return false;
-    // The "tag" child is read here once the auto-hide tag exists.
     ToolbarSettings settings;
+    if (doc->SelectChild(L"tag", 0)) {
+        ReadTagSettings(*doc, &settings.tag);
+        doc->Pop();
+    }
     ReadToolbarAttributes(*doc, &settings);
     settings.id = id;
 
@@ -354,8 +357,10 @@ bool ToolbarStore::WriteToolbar(const ToolbarSettings& settings, IPersistStream*
         m_records.emplace(id, doc->CurrentNode());
         m_order.push_back(id);
     }
-    // The auto-hide tag writes its settings into this element.
-    if (doc->SelectChild(L"tag", 1)) doc->Pop();
+    if (doc->SelectChild(L"tag", 1)) {
+        WriteTagSettings(*doc, settings.tag);
+        doc->Pop();
+    }
     WriteToolbarAttributes(*doc, settings);
 
     // A record without band state would not load at the next start, so it is written

@@ -103,4 +103,48 @@ TEST_F(HostSkinWindowTest, AToolbarWithoutAUsableSkinHasNone) {
     }
 }
 
+// The X screen as it shows layered windows (a capture through GDI leaves them out), as
+// <name>-x.png among the screenshots; nothing when the capture tool is missing.
+void SaveXScreen(const std::wstring& name) {
+    wchar_t folder[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"QLN_SCREENSHOT_DIR", folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH || folder[0] != L'/') return;
+    DWORD code = 0;
+    qlntest::RunProcess(L"Z:\\usr\\bin\\import -window root " + std::wstring(folder) + L"/" + name + L"-x.png", 20000,
+                        &code);
+}
+
+// What a user sees: a skinned toolbar with its shadow on each side, then hidden behind
+// its tag (screenshots skinned-side-N.png and skinned-tag.png).
+TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTagWhenHidden) {
+    ASSERT_TRUE(host.WriteStore(StoredToolbar(
+        1, "dockState=\"1\" left=\"200\" right=\"700\" top=\"0\" bottom=\"28\" taskbarmode=\"0\" "
+           "showOnClick=\"1\" hideDelay=\"0\" showDelay=\"0\" hideTime=\"100\" showTime=\"100\" skin=\"{USER}\\Slate\\qlnhost-skin.ini\"")));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    const HWND window = toolbar->Window();
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    for (UINT side : {kDockTop, kDockRight, kDockBottom, kDockLeft}) {
+        toolbar->DockTo(side);
+        qlntest::PumpMessages(100);
+        ASSERT_NE(nullptr, toolbar->Shadow()) << side;
+        EXPECT_TRUE(IsWindowVisible(toolbar->Shadow()->Window())) << side;
+        SaveXScreen(L"skinned-side-" + std::to_wstring(side));
+    }
+    toolbar->DockTo(kDockTop);
+    // Auto-hide with the tag: the pointer leaves, the toolbar hides, the pointer comes
+    // back to the edge and the tag shows instead of the toolbar.
+    SetCursorPos(640, 600);
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    toolbar->SetAutoHide(true);
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+    EXPECT_FALSE(IsWindowVisible(toolbar->Shadow()->Window()));
+    RECT rect;
+    GetWindowRect(window, &rect);
+    SetCursorPos(rect.left + 20, 1);
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return toolbar->Tag().IsVisible(); }, 5000));
+    EXPECT_FALSE(IsWindowVisible(window));
+    SaveXScreen(L"skinned-tag");
+}
+
 }  // namespace

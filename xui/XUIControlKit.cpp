@@ -111,6 +111,28 @@ Kit::CursorPlace Kit::WhereIsCursor(HWND window) {
     return place;
 }
 
+qln::UniqueBitmap Kit::DrawNamedImage(CXUIElement* element, const wchar_t* name, int width, int height) {
+    if (width <= 0 || height <= 0) return qln::UniqueBitmap();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    qln::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return qln::UniqueBitmap();
+    ZeroMemory(bits, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
+    if (!dc) return qln::UniqueBitmap();
+    {
+        qln::SelectedObject selected(dc.get(), bitmap.get());
+        if (CXUIEngine* engine = element->GetEngine()) engine->DrawImage(dc.get(), 0, 0, width, height, name);
+    }
+    return bitmap;
+}
+
 std::wstring Kit::WindowText(HWND window) {
     const int length = window ? GetWindowTextLengthW(window) : 0;
     if (length <= 0) return std::wstring();

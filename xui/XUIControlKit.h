@@ -32,6 +32,7 @@
 #include <functional>
 #include <string>
 
+#include "Handles.h"
 #include "XUIElement.h"
 
 namespace xui {
@@ -93,6 +94,10 @@ public:
         bool overPopup;
     };
     static CursorPlace WhereIsCursor(HWND window);
+
+    // A 32-bit bitmap of width x height, cleared, with the named image drawn into it by the
+    // element's engine: how image lists and toolbars get their images. Null on failure.
+    static qln::UniqueBitmap DrawNamedImage(CXUIElement* element, const wchar_t* name, int width, int height);
 
     // A window's whole text (empty for none).
     static std::wstring WindowText(HWND window);

@@ -11,9 +11,17 @@
 #include "controls/XUIActions.h"
 #include "controls/XUIBasic.h"
 #include "controls/XUIChoices.h"
+#include "controls/XUIColor.h"
+#include "controls/XUIHotkey.h"
 #include "controls/XUILabels.h"
+#include "controls/XUIListBoxes.h"
+#include "controls/XUIMenus.h"
 #include "controls/XUINumbers.h"
 #include "controls/XUIPictures.h"
+#include "controls/XUIRichText.h"
+#include "controls/XUISplitters.h"
+#include "controls/XUIStatusBar.h"
+#include "controls/XUIToolbar.h"
 #include "controls/XUIUrl.h"
 #include "controls/XUIChoosers.h"
 #include "controls/XUIList.h"
@@ -55,8 +63,8 @@ const FactoryEntry kFactory[] = {
     {L"checkbox", Make<CXUICheckbox>},
     {L"radio", Make<CXUIRadio>},
     {L"combobox", Make<CXUIComboBox>},
-    {L"menupopup", nullptr},
-    {L"menuitem", nullptr},
+    {L"menupopup", Make<CXUIMenuPopup>},
+    {L"menuitem", Make<CXUIMenuItem>},
     {L"radiogroup", Make<CXUIRadioGroup>},
     {L"spin", Make<CXUISpin>},
     {L"tabbox", Make<CXUITabBox>},
@@ -64,24 +72,24 @@ const FactoryEntry kFactory[] = {
     {L"vbox", MakeBox<CXUIBox::kOrientVertical>},
     {L"hbox", MakeBox<CXUIBox::kOrientHorizontal>},
     {L"spacer", Make<CXUISpacer>},
-    {L"menubar", nullptr},
+    {L"menubar", Make<CXUIMenuBar>},
     {L"listitem", Make<CXUIListItem>},
-    {L"menuseparator", nullptr},
+    {L"menuseparator", Make<CXUIMenuSeparator>},
     {L"tabswitcher", Make<CXUITabSwitcher>},
     {L"tab", Make<CXUITab>},
-    {L"color", nullptr},
+    {L"color", Make<CXUIColor>},
     {L"slider", Make<CXUISlider>},
-    {L"hotkey", nullptr},
+    {L"hotkey", Make<CXUIHotkey>},
     {L"picture", Make<CXUIPicture>},
-    {L"listbox", nullptr},
+    {L"listbox", Make<CXUIListBox>},
     {L"line", Make<CXUILine>},
     {L"url", Make<CXUIUrl>},
     {L"list", Make<CXUIList>},
     {L"selectfile", Make<CXUISelectFile>},
     {L"ext", Make<CXUIExt>},
     {L"listcol", Make<CXUIListCol>},
-    {L"checkslist", nullptr},
-    {L"checkitem", nullptr},
+    {L"checkslist", Make<CXUIChecksList>},
+    {L"checkitem", Make<CXUICheckItem>},
     {L"freedraw", Make<CXUIFreeDraw>},
     {L"disabler", Make<CXUIDisabler>},
     {L"sendcmd", Make<CXUISendCMD>},
@@ -89,13 +97,13 @@ const FactoryEntry kFactory[] = {
     {L"openhelp", Make<CXUIOpenHelp>},
     {L"datepicker", Make<CXUIDatePicker>},
     {L"selectfolder", Make<CXUISelectFolder>},
-    {L"toolbar", nullptr},
-    {L"toolbarbutton", nullptr},
-    {L"rtf", nullptr},
-    {L"statusbar", nullptr},
-    {L"sbpart", nullptr},
-    {L"vsplitter", nullptr},
-    {L"hsplitter", nullptr},
+    {L"toolbar", Make<CXUIToolbar>},
+    {L"toolbarbutton", Make<CXUIToolbarButton>},
+    {L"rtf", Make<CXUIRTF>},
+    {L"statusbar", Make<CXUIStatusBar>},
+    {L"sbpart", Make<CXUISBPart>},
+    {L"vsplitter", Make<CXUIVSplitter>},
+    {L"hsplitter", Make<CXUIHSplitter>},
 };
 static_assert(sizeof(kFactory) / sizeof(kFactory[0]) == 51, "one entry per tag of the description format");
 

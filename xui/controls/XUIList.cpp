@@ -280,22 +280,8 @@ int CXUIList::GetImageIndex(const wchar_t* name, int kind) {
     for (size_t i = 0; i < m_imageNames.size(); ++i) {
         if (xui::EqualsNoCase(m_imageNames[i].c_str(), name)) return static_cast<int>(i);
     }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = m_imageWidth;
-    info.bmiHeader.biHeight = m_imageHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    qln::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return -1;
-    std::memset(bits, 0, static_cast<size_t>(m_imageWidth) * m_imageHeight * 4);
-    qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
-    if (dc) {
-        qln::SelectedObject selected(dc.get(), bitmap.get());
-        if (m_engine) m_engine->DrawImage(dc.get(), 0, 0, m_imageWidth, m_imageHeight, name);
-    }
+    qln::UniqueBitmap bitmap = xui::Kit::DrawNamedImage(this, name, m_imageWidth, m_imageHeight);
+    if (!bitmap) return -1;
     const int index = ImageList_Add(m_imageList, bitmap.get(), nullptr);
     if (index >= 0) m_imageNames.push_back(name);
     return index;

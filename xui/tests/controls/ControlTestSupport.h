@@ -1,12 +1,17 @@
 // What the control tests share besides the description fixture: text sizes in the
-// dialog font and the class and text of windows.
+// dialog font, the class and text of windows, the logging dialog's event list searched,
+// and the system calls answered by the test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "XUIControlKit.h"
 
 #include "XUITestFixture.h"
 #include "XUITestHarness.h"
@@ -42,5 +47,39 @@ inline std::wstring TextOf(HWND window) {
     GetWindowTextW(window, text, 256);
     return text;
 }
+
+inline size_t Count(const std::vector<std::wstring>& lines, const std::wstring& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+inline std::wstring Id(CXUIElement* element) { return std::to_wstring(element ? element->GetControlId() : -1); }
+
+// Windows of a class on this thread, top-level ones and their children.
+int CountThreadWindows(const wchar_t* className);
+
+// Posts the keys one by one to the next menu that opens on this thread; the menu's own
+// message loop runs the timer that posts them.
+void QueueMenuKeys(const std::vector<UINT>& keys);
+
+// The system calls with every modal one answered here: the test sets what they return.
+struct FakeSystem {
+    static FakeSystem& Get();
+    xui::SystemCallTable Table() const;
+    void Reset() { *this = FakeSystem(); }
+
+    // TrackPopupMenuEx: returns `menuCommand`, or runs the real menu with `menuKeys`
+    // posted to it one by one when that list is not empty.
+    int menuCommand = 0;
+    std::vector<UINT> menuKeys;
+    std::vector<HMENU> trackedMenus;
+    std::vector<HWND> menuOwners;
+    // ChooseColorW
+    BOOL colourAnswer = FALSE;
+    COLORREF colourResult = 0;
+    int colourCalls = 0;
+    bool customColoursGiven = false;
+    // ShellExecuteW
+    std::vector<std::wstring> opened;
+};
 
 }  // namespace controltest

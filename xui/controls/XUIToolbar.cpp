@@ -46,7 +46,8 @@ void CXUIToolbarButton::FillButton(TBBUTTON* button, bool withLabel) {
     const int image = toolbar ? toolbar->GetImageIndex(m_icon.get()) : -1;
     // -1 would ask the toolbar for the image by notification.
     button->iBitmap = image >= 0 ? image : I_IMAGENONE;
-    button->fsState = TBSTATE_ENABLED;
+    // A button described as disabled starts greyed.
+    button->fsState = IsDisabled() ? 0 : TBSTATE_ENABLED;
     button->fsStyle = m_style;
     button->dwData = reinterpret_cast<DWORD_PTR>(this);
     if (withLabel && (m_style & BTNS_SHOWTEXT) && m_label) button->iString = reinterpret_cast<INT_PTR>(m_label.get());

@@ -172,6 +172,52 @@ TEST_F(EngineTest, FactoryKnowsItsTagsIgnoringCase) {
     }
 }
 
+TEST_F(EngineTest, EveryTagOfTheFormatMakesItsElement) {
+    // Tag and what its element answers to QueryTag; all 51 rows of the factory.
+    const struct {
+        const wchar_t* tag;
+        const wchar_t* queryTag;
+    } tags[] = {
+        {L"window", L"window"},         {L"dialog", L"dialog"},         {L"textbox", L"textbox"},
+        {L"box", L"box"},               {L"button", L"button"},         {L"groupbox", L"groupbox"},
+        {L"label", L"label"},           {L"checkbox", L"checkbox"},     {L"radio", L"radio"},
+        {L"combobox", L"combobox"},     {L"menupopup", L"menupopup"},   {L"menuitem", L"menuitem"},
+        {L"radiogroup", L"radiogroup"}, {L"spin", L"spin"},             {L"tabbox", L"tabbox"},
+        {L"tabpanel", L"tabpanel"},     {L"vbox", L"box"},              {L"hbox", L"box"},
+        {L"spacer", L"spacer"},         {L"menubar", L"menubar"},       {L"listitem", L"listitem"},
+        {L"menuseparator", L"menuseparator"}, {L"tabswitcher", L"tabswitcher"}, {L"tab", L"tab"},
+        {L"color", L"color"},           {L"slider", L"slider"},         {L"hotkey", L"hotkey"},
+        {L"picture", L"picture"},       {L"listbox", L"listbox"},       {L"line", L"line"},
+        {L"url", L"url"},               {L"list", L"list"},             {L"selectfile", L"selectfile"},
+        {L"ext", L"ext"},               {L"listcol", L"listcol"},       {L"checkslist", L"checkslist"},
+        {L"checkitem", L"checkitem"},   {L"freedraw", L"freedraw"},     {L"disabler", L"disabler"},
+        {L"sendcmd", L"sendcmd"},       {L"progress", L"progress"},     {L"openhelp", L"openhelp"},
+        {L"datepicker", L"datepicker"}, {L"selectfolder", L"selectfolder"}, {L"toolbar", L"toolbar"},
+        {L"toolbarbutton", L"toolbarbutton"}, {L"rtf", L"rtf"},         {L"statusbar", L"statusbar"},
+        {L"sbpart", L"sbpart"},         {L"vsplitter", L"vsplitter"},   {L"hsplitter", L"hsplitter"},
+    };
+    static_assert(sizeof tags / sizeof tags[0] == 51, "every row of the factory");
+    std::string xml = "<dialog>";
+    for (const auto& c : tags) {
+        std::unique_ptr<CXUIElement> made(m_engine.CreateElement(c.tag, nullptr));
+        ASSERT_NE(nullptr, made) << xuitest::Narrow(c.tag);
+        EXPECT_EQ(1, made->QueryTag(c.queryTag, nullptr)) << xuitest::Narrow(c.tag);
+        const std::string tag = xuitest::Narrow(c.tag);
+        xml += "<" + tag + " id='" + tag + "-element'/>";
+    }
+    xml += "</dialog>";
+    // One description using every tag loads with none of them missing.
+    CXUIDialog dialog(nullptr, &m_engine, nullptr);
+    ASSERT_EQ(1, dialog.LoadFromURL(WriteLanguageFile(L"everytag.xml", xml).c_str(), L"dialog", nullptr));
+    EXPECT_EQ(51, dialog.GetChildCount());
+    for (const auto& c : tags) {
+        const std::wstring id = std::wstring(c.tag) + L"-element";
+        CXUIElement* element = dialog.FindById(id.c_str());
+        ASSERT_NE(nullptr, element) << xuitest::Narrow(id);
+        EXPECT_EQ(1, element->QueryTag(c.queryTag, nullptr)) << xuitest::Narrow(id);
+    }
+}
+
 struct DescriptionCase {
     const wchar_t* url;
     bool loads;

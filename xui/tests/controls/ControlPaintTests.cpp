@@ -242,6 +242,14 @@ TEST_F(ControlTest, RunningTheGalleryAgainLeaksNoGdiObjectsAndNoWindows) {
         d.FindById(L"tabbox")->SetValue(1);
         d.FindById(L"tabbox")->SetValue(0);
         SendMessageW(d.WindowOf(L"pages"), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        // The colour popup opened and closed, a hot key typed, a status text set.
+        SendMessageW(d.WindowOf(L"noswatch"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        Repaint(d.Window());
+        HWND popup = FindWindowW(L"XUI_COLORPICKER_CLASS", nullptr);
+        EXPECT_NE(nullptr, popup);
+        if (popup) SendMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        SendMessageW(d.WindowOf(L"hotkey"), WM_KEYDOWN, VK_CONTROL, MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC) << 16);
+        d.FindById(L"statustext")->SetText(L"Ready");
     });
     dialog.steps.push_back([](CLoggingDialog& d) {
         if (d.initCount == 1) qlntest::SaveScreenshot(d.Window(), L"xui-gallery-settings");

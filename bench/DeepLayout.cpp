@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "XUIElement.h"
 
 namespace {
@@ -32,10 +33,7 @@ double ArrangeMilliseconds(CXUIElement& root) {
     return 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
 
 struct Run {
     int levels;

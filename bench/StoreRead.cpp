@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "ToolbarStore.h"
 #include "XMLProps.h"
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * counter.QuadPart / frequency.QuadPart;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Now;
 
 bool WriteStore(const std::wstring& path, int toolbars) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"1\"><toolbars>";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "HostSkin.h"
 #include "PaintContext.h"
 #include "ToolbarLook.h"
@@ -21,17 +22,8 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 40, kFrames = 40;
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * counter.QuadPart / frequency.QuadPart;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Now;
 
 }  // namespace
 

@@ -126,7 +126,7 @@ TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTa
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
     for (UINT side : {kDockTop, kDockRight, kDockBottom, kDockLeft}) {
         toolbar->DockTo(side);
-        qlntest::PumpMessages(100);
+        qlntest::PumpMessages(600);  // X shows a layered window's new picture a little later
         ASSERT_NE(nullptr, toolbar->Shadow()) << side;
         EXPECT_TRUE(IsWindowVisible(toolbar->Shadow()->Window())) << side;
         SaveXScreen(L"skinned-side-" + std::to_wstring(side));

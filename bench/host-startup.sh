@@ -28,5 +28,10 @@ for i in $(seq 0 "$bench_reps"); do
 done
 host=$(printf '%s\n' "${host_ms[@]}" | bench_median)
 bare=$(printf '%s\n' "${bare_ms[@]}" | bench_median)
+# The machine's load drifts between runs: each host start is set against the bare start
+# right after it, and the median of those ratios comes last.
+paired=$(for i in "${!host_ms[@]}"; do awk -v a="${host_ms[$i]}" -v b="${bare_ms[$i]}" 'BEGIN { print a / b }'; done |
+         bench_median)
 echo "first window, median of $bench_reps: host $host ms, bare window program $bare ms"
-bench_ratio "host start-up / bare window program" "$host" "$bare"
+bench_ratio "host start-up / bare window program, medians" "$host" "$bare"
+echo "host start-up / bare window program, median of paired runs: $(printf '%.2f' "$paired")x"

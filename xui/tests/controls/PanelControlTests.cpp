@@ -173,13 +173,20 @@ TEST_F(ToolbarTest, ButtonsImagesAndEvents) {
         Notify(d, &draw.nmcd.hdr);
         EXPECT_EQ(CDRF_DODEFAULT, GetWindowLongPtrW(d.Window(), DWLP_MSGRESULT));
 
+        // A drop-down arrow: the button's rectangle in screen coordinates goes with it.
+        NMTOOLBARW drop = {};
+        drop.hdr = {bar, static_cast<UINT_PTR>(toolbar->GetControlId()), static_cast<UINT>(TBN_DROPDOWN)};
+        drop.iItem = 100;
+        Notify(d, &drop.hdr);
+
         NMTOOLBARW change = {};
         change.hdr = {bar, static_cast<UINT_PTR>(toolbar->GetControlId()), static_cast<UINT>(TBN_TOOLBARCHANGE)};
         Notify(d, &change.hdr);
         d.EndWith(IDOK);
     });
     ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
-    EXPECT_EQ((std::vector<std::wstring>{L"b1 clicked 0", L"b3 toolbar-customdraw 0", L"bar toolbar-changed 0"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"b1 clicked 0", L"b3 toolbar-customdraw 0", L"b0 toolbar-dropdown 0",
+                                         L"bar toolbar-changed 0"}),
               dialog.events);
 }
 
@@ -218,9 +225,16 @@ TEST_F(PanelTest, RichTextChangesAndLinks) {
         text->SetText(L"see http://example.com/a or file:///c:/x");
         EXPECT_STREQ(L"see http://example.com/a or file:///c:/x", text->GetText());
         SetFocus(edit);
+        d.FindById(L"target")->SetDisabled(true);
         SendMessageW(edit, EM_SETSEL, 40, 40);
         SendMessageW(edit, WM_CHAR, L'!', 1);
         EXPECT_STREQ(L"see http://example.com/a or file:///c:/x!", text->GetText());
+        EXPECT_TRUE(IsWindowEnabled(d.WindowOf(L"target"))) << "the nested disabler saw text";
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, WM_KEYDOWN, VK_BACK, 1);
+        EXPECT_EQ(nullptr, text->GetText());
+        EXPECT_FALSE(IsWindowEnabled(d.WindowOf(L"target"))) << "an empty box counts as an empty string";
+        text->SetText(L"see http://example.com/a or file:///c:/x");
 
         const int id = text->GetControlId();
         const struct {

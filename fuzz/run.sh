@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the image loader natively for a while: mutated samples of every accepted format
 # go through the image checks and FreeImage under AddressSanitizer, each with a time
-# limit that flags hangs. Inputs that crashed, leaked past a sanitizer or hung land in
+# limit that flags hangs. Inputs that crashed, tripped a sanitizer or hung land in
 # OUT/found*/ (replay them under Wine with fuzz/replay-wine.sh).
 #
 #   fuzz/run.sh [MINUTES] [JOBS]          default 30 minutes, 2 jobs

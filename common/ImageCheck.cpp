@@ -100,11 +100,12 @@ public:
     JpegWalker(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
     bool Next(JpegSegment* segment) {
-        if (m_done || m_pos >= m_size)
+        if (m_done)
             return false;
-        if (m_data[m_pos] != 0xFF)
-            return Fail("a JPEG marker is missing");
-        // Fill bytes may precede a marker.
+        // Stray bytes before a marker are skipped, as the decoder does; fill bytes may
+        // precede it.
+        while (m_pos < m_size && m_data[m_pos] != 0xFF)
+            ++m_pos;
         while (m_pos < m_size && m_data[m_pos] == 0xFF)
             ++m_pos;
         if (m_pos >= m_size)

@@ -116,6 +116,10 @@ TEST(ImageCheck, AcceptsTheFixturesOfEveryFormat) {
     }
     // An icon image may be a whole PNG.
     EXPECT_EQ(ImageFormat::Ico, Check(IconOf(ResourceBytes(L"half.png"))).format);
+    // The decoder skips stray bytes between JPEG segments, and so does the check.
+    std::string stray = ResourceBytes(L"tiny.jpg");
+    stray.insert(Find(stray, "\xFF\xDB"), "junk");
+    EXPECT_EQ(ImageFormat::Jpeg, Check(stray).format);
 }
 
 // alpha.ico: directory at 0, one entry at 6 (size at 14, offset at 18), image header at 22.

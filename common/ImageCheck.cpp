@@ -83,6 +83,13 @@ bool IsJpegFrame(uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// Frames, tables, restarts, scans, the end, application segments and comments.
+bool IsKnownJpegMarker(uint8_t marker) {
+    return marker == 0x01 || (marker >= 0xC0 && marker <= 0xDD && marker != 0xC8) ||
+           (marker >= 0xE0 && marker <= 0xEF) ||
+           marker == 0xFE;
+}
+
 // One marker of a JPEG with what belongs to it: the segment's body and, after a scan
 // header, the entropy-coded data up to the next marker.
 struct JpegSegment {
@@ -117,6 +124,10 @@ public:
         const uint8_t marker = segment->marker;
         if (marker == 0x00 || marker == 0xD8)
             return Fail("the JPEG has a misplaced marker");
+        // The decoder takes a marker it does not know for one without a length and goes
+        // on with the bytes after it, so its segments would no longer be these.
+        if (!IsKnownJpegMarker(marker))
+            return Fail("the JPEG has an unknown marker");
         m_done = marker == 0xD9;
         // The end, restart and TEM markers stand alone.
         if (!m_done && marker != 0x01 && (marker < 0xD0 || marker > 0xD7)) {

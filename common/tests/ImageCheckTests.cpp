@@ -247,6 +247,10 @@ TEST(ImageCheck, RefusesJpegsWithInsaneFramesOrScans) {
         {"scan before the frame", L"tiny.jpg", [&](std::string& b) { b[frame(b) + 1] = char(0xFE); },
          "before its frame"},
         {"no scan", L"tiny.jpg", [](std::string& b) { b.resize(Find(b, "\xFF\xDA")); }, "no scan"},
+        // The decoder would read on right after the marker, into what looks like its body.
+        {"unknown marker", L"tiny.jpg",
+         [](std::string& b) { b.insert(2, std::string("\xFF\x03\x00\x0A\xFF\xFE\x00\x04zz", 10)); },
+         "unknown marker"},
         {"second frame", L"tiny.jpg",
          [&](std::string& b) { const size_t at = frame(b); b.insert(at, b.substr(at, 19)); }, "second frame"},
         {"thousands of scans", L"tiny.jpg",

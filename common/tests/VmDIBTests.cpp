@@ -200,7 +200,7 @@ TEST(VmDIBLoad, UndecodableDataFailsAndLeavesAnEmptyImage) {
 // pointer or loop forever: each is refused from memory, a file and a resource alike.
 TEST(VmDIBLoad, HostileFilesAreRefusedBeforeDecoding) {
     const std::vector<std::wstring> names = vmdibtest::ImageResourcesNamed(L"hostile-");
-    ASSERT_GE(names.size(), 5u);
+    ASSERT_GE(names.size(), 6u);
     qlntest::TempDir dir;
     for (const std::wstring& name : names) {
         SCOPED_TRACE(testing::PrintToString(name));

@@ -408,6 +408,11 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
         case WM_SIZING:
             ConstrainSizing(reinterpret_cast<RECT*>(lParam), static_cast<UINT>(wParam), MinimumWindowSize());
+            if (m_layered) {
+                // A layered window shows only what is pushed: the new size is drawn now.
+                m_painter.RepaintLayered(m_window, *reinterpret_cast<RECT*>(lParam), LookState());
+                PlaceBandWindow();
+            }
             return TRUE;
         default:
             break;

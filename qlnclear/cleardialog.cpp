@@ -184,9 +184,9 @@ void CClearDialog::RunWorker() {
     CFolderScanner scanner(m_options, m_counters, m_stopFlag, *this);
     scanner.Run(m_folder, *m_drives);
 
-    HWND dialog = m_scanWindow;
     // The final figures, whether the walk ended or was stopped.
-    ShowCounters(dialog, m_counters);
+    SendProgress();
+    HWND dialog = m_scanWindow;
     SetDlgItemTextA(dialog, IDC_START, "Start");
     SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, "");
     EnableOptions(dialog, true);
@@ -196,17 +196,26 @@ void CClearDialog::RunWorker() {
 void CClearDialog::OnFolderEntered(const char* folder) {
     lstrcpynA(m_currentFolder, folder, MAX_PATH);
     m_folderChanged = true;
-    if (m_progressPacer.Due(GetTickCount())) ShowProgress();
+    if (m_progressPacer.Due(GetTickCount())) SendProgress();
 }
 
 void CClearDialog::OnCountersChanged(const ScanCounters&) {
-    if (m_progressPacer.Due(GetTickCount())) ShowProgress();
+    if (m_progressPacer.Due(GetTickCount())) SendProgress();
+}
+
+void CClearDialog::SendProgress() { SendMessageA(m_scanWindow, kShowProgressMessage, 0, 0); }
+
+LRESULT CClearDialog::WindowProc(UINT message, WPARAM, LPARAM, BOOL& handled) {
+    handled = message == kShowProgressMessage;
+    if (handled) ShowProgress();
+    return 0;
 }
 
 void CClearDialog::ShowProgress() {
-    ShowCounters(m_scanWindow, m_counters);
+    HWND dialog = GetHwnd();
+    ShowCounters(dialog, m_counters);
     if (!m_folderChanged) return;
-    SetDlgItemTextA(m_scanWindow, IDC_CURRENT_FOLDER, m_currentFolder);
+    SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, m_currentFolder);
     m_folderChanged = false;
 }
 

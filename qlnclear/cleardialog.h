@@ -25,8 +25,12 @@ public:
     BOOL OnCancel(UINT commandId) override;
     BOOL OnOK(UINT commandId) override;
     void OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
+    // Sent by the worker: show the counters and the folder as they are now.
+    static constexpr UINT kShowProgressMessage = WM_APP + 1;
+
     void ChooseFolder();
     void StartOrStop();
     bool ScanRunning() const;
@@ -37,10 +41,13 @@ private:
     static unsigned __stdcall WorkerMain(void* parameter);
     void RunWorker();
 
-    // Called on the worker thread; they write the dialog's controls directly, at most
-    // every kProgressIntervalMs while scanning, and once more at the end.
+    // Called on the worker thread. The counters and folder are shown by the dialog's
+    // thread on one message, at most every kProgressIntervalMs while scanning and once
+    // more at the end: a message per file, or per control, would cost more than the file.
     void OnFolderEntered(const char* folder) override;
     void OnCountersChanged(const ScanCounters& counters) override;
+    void SendProgress();
+    // On the dialog's thread, while the worker waits in SendProgress.
     void ShowProgress();
     void OnFileHandled(const char* fileName, const char* folder, ClearAction action) override;
 

@@ -12,9 +12,12 @@
 #include "Handles.h"
 #include "ProgramPaths.h"
 #include "Installer.h"
+#include "SilentRun.h"
+#include "TrayIcon.h"
 #include "UpdaterSettings.h"
 #include "UpdaterStartup.h"
 #include "UpdaterTestSupport.h"
+#include "WeeklySchedule.h"
 #include "qlntest.h"
 
 namespace {
@@ -361,9 +364,14 @@ TEST(StartModeTest, CommandLineSwitches) {
         {L"/check", false, kModeCheck},
         {L"/s", false, kModeSilent},
         {L"/check /S", false, kModeCheck},
-        {L"/Something", false, kModeSilent},  // substring tests
+        {L"  /S  ", false, kModeSilent},
+        {L"/Something", false, kModeDialog},
+        {L"\"C:\\My /S folder\\x\" /UNINSTALL", false, kModeUninstall},
+        {L"C:\\a/S/b", false, kModeDialog},
+        {L"/checker /uninstall", false, kModeUninstall},
         {L"/UNINSTALL", false, kModeUninstall},
         {L"/uninstall", true, kModeDialog},
+        {L"/uninstall /s", true, kModeSilent},
     };
     for (const Case& c : cases) EXPECT_EQ(c.mode, ReadStartMode(c.line, c.portable)) << Narrow(c.line);
 }
@@ -377,4 +385,189 @@ TEST_F(EngineTest, StartEmptiesTheDownloadsAndKeepsTheRest) {
     const std::map<std::wstring, std::string> expected = {
         {L"bin\\", ""}, {L"update.xml", "<qlnupdate/>"}};
     EXPECT_EQ(expected, qlntest::ReadTree(place.UpdatesFolder()));
+}
+
+TEST(StartTest, UnknownProgramFolderMakesNothingInTheCurrentFolder) {
+    qlntest::TempDir dir;
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
+    UpdaterPlace place;
+    PrepareWorkingFolders(place);
+    SetCurrentDirectoryW(before);
+    EXPECT_TRUE(qlntest::ReadTree(dir.Path()).empty());
+}
+
+TEST(StartTest, OneRunPerProgramFolder) {
+    UpdaterInstance first(L"C:\\Apps\\Quillon\\");
+    EXPECT_TRUE(first.First());
+    EXPECT_FALSE(UpdaterInstance(L"c:\\apps\\QUILLON\\").First());
+    EXPECT_TRUE(UpdaterInstance(L"C:\\Other\\").First());
+    {
+        UpdaterInstance second(L"D:\\x\\");
+        EXPECT_TRUE(second.First());
+    }
+    EXPECT_TRUE(UpdaterInstance(L"D:\\x\\").First());  // the first run ended
+}
+
+TEST(ScheduleTest, CreateLines) {
+    struct Case {
+        int day, hour;
+        const wchar_t* program;
+        const wchar_t* line;  // null: refused
+    } cases[] = {
+        {7, 7, L"C:\\q\\qlnupd.exe",
+         L"\"S\\schtasks.exe\" /Create /SC WEEKLY /D SUN /TN QLNUpdate /TR \"\\\"C:\\q\\qlnupd.exe\\\" /S\" /RL HIGHEST "
+         L"/ST 07:00 /F"},
+        {0, 23, L"C:\\Program Files\\Q\\qlnupd.exe",
+         L"\"S\\schtasks.exe\" /Create /SC WEEKLY /D * /TN QLNUpdate /TR \"\\\"C:\\Program Files\\Q\\qlnupd.exe\\\" /S\" "
+         L"/RL HIGHEST /ST 23:00 /F"},
+        {1, 0, L"C:\\q.exe",
+         L"\"S\\schtasks.exe\" /Create /SC WEEKLY /D MON /TN QLNUpdate /TR \"\\\"C:\\q.exe\\\" /S\" /RL HIGHEST /ST 00:00 /F"},
+        {8, 7, L"C:\\q.exe", nullptr},
+        {-1, 7, L"C:\\q.exe", nullptr},
+        {1, 24, L"C:\\q.exe", nullptr},
+        {1, -1, L"C:\\q.exe", nullptr},
+        {1, 1, L"C:\\q\" /F & x.exe", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring line;
+        EXPECT_EQ(c.line != nullptr, ScheduleCommandLine(L"S\\schtasks.exe", c.day, c.hour, c.program, &line));
+        EXPECT_EQ(c.line ? c.line : L"", line) << c.day << " " << c.hour;
+    }
+}
+
+// The three operations against the fake schtasks in the system folder.
+TEST(ScheduleTest, CreateQueryDeleteThroughSchtasks) {
+    FakeSystemProgram schtasks(L"schtasks.exe", TestFolder() + L"qlnupd_fake_schtasks.exe");
+    ASSERT_TRUE(schtasks.Installed());
+    qlntest::TempDir dir;
+    const std::wstring log = dir.Path() + L"\\log.txt";
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_TASKS", (dir.Path() + L"\\tasks.txt").c_str());
+    const std::wstring program = L"C:\\Program Files\\Q\\qlnupd.exe";
+    EXPECT_FALSE(ScheduledRunExists());
+    EXPECT_FALSE(DeleteScheduledRun());
+    EXPECT_TRUE(ScheduleWeeklyRun(5, 9, program));
+    EXPECT_TRUE(ScheduledRunExists());
+    EXPECT_TRUE(ScheduleWeeklyRun(6, 10, program));  // replaces it
+    EXPECT_FALSE(ScheduleWeeklyRun(6, 24, program));
+    EXPECT_TRUE(DeleteScheduledRun());
+    EXPECT_FALSE(ScheduledRunExists());
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_TASKS", nullptr);
+    std::string text;
+    ASSERT_TRUE(qlntest::ReadFileBytes(log, &text));
+    const std::string path = Narrow(schtasks.Path());
+    const std::string create = "\"" + path + "\" /Create /SC WEEKLY /D ";
+    const std::string run = " /TN QLNUpdate /TR \"\\\"C:\\Program Files\\Q\\qlnupd.exe\\\" /S\" /RL HIGHEST /ST ";
+    EXPECT_EQ("\"" + path + "\" /query /TN QLNUpdate\n\"" + path + "\" /delete /TN QLNUpdate /F\n" + create + "FRI" + run +
+                  "09:00 /F\n\"" + path + "\" /query /TN QLNUpdate\n" + create + "SAT" + run + "10:00 /F\n\"" + path +
+                  "\" /delete /TN QLNUpdate /F\n\"" + path + "\" /query /TN QLNUpdate\n",
+              text);
+}
+
+namespace {
+
+// Test records: installed or new, beta, group.
+ComponentInfo Record(bool installed, bool beta = false, bool group = false) {
+    ComponentInfo record;
+    record.installed = installed;
+    record.isBeta = beta;
+    record.isGroup = group;
+    return record;
+}
+
+}  // namespace
+
+TEST(SilentRunTest, PlansByTypeAndBetas) {
+    // group, installed, new, installed beta
+    const ComponentArray updates = {Record(false, false, true), Record(true), Record(false), Record(true, true)};
+    struct Case {
+        int type, installBeta;
+        SilentAction action;
+        std::vector<size_t> candidates;
+    } cases[] = {
+        {0, 2, SilentAction::kAnnounce, {}},
+        {1, 0, SilentAction::kInstall, {1}},
+        {2, 0, SilentAction::kInstall, {1, 2}},
+        {1, 1, SilentAction::kAnnounceBetas, {}},
+        {2, 2, SilentAction::kInstall, {1, 2, 3}},
+        {1, 2, SilentAction::kInstall, {1, 3}},
+        {3, 2, SilentAction::kNothing, {}},
+        {-1, 2, SilentAction::kNothing, {}},
+    };
+    for (const Case& c : cases) {
+        UpdaterSettings settings;
+        settings.type = c.type;
+        settings.installBeta = c.installBeta;
+        const SilentPlan plan = PlanSilentRun(updates, settings);
+        EXPECT_EQ(c.action, plan.action) << c.type << " " << c.installBeta;
+        EXPECT_EQ(c.candidates, plan.candidates) << c.type << " " << c.installBeta;
+    }
+    UpdaterSettings install;
+    install.type = 2;
+    EXPECT_EQ(SilentAction::kNothing, PlanSilentRun({}, install).action);
+    install.type = 1;  // never a component not yet installed
+    EXPECT_EQ(SilentAction::kNothing, PlanSilentRun({Record(false)}, install).action);
+}
+
+namespace {
+
+// A shell that records the icon's adds and deletes and, on the first add, posts what the
+// test gives it to the icon's window.
+class FakeTrayShell : public ITrayShell {
+public:
+    BOOL Notify(DWORD message, NOTIFYICONDATAW* data) override {
+        calls.push_back(message);
+        last = *data;
+        if (message == NIM_ADD && calls.size() == 1) {
+            for (const MSG& m : script) PostMessageW(data->hWnd, m.message, m.wParam, m.lParam);
+        }
+        return TRUE;
+    }
+    std::vector<DWORD> calls;
+    std::vector<MSG> script;
+    NOTIFYICONDATAW last = {};
+};
+
+MSG Posted(UINT message, LPARAM lParam) {
+    MSG m = {};
+    m.message = message;
+    m.lParam = lParam;
+    return m;
+}
+
+}  // namespace
+
+TEST(TrayIconTest, WaitsForALeftOrBalloonClickAndComesBackWithTheShell) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    struct Case {
+        std::vector<MSG> script;
+        std::vector<DWORD> calls;
+    } cases[] = {
+        {{Posted(WM_USER + 10, WM_RBUTTONUP), Posted(WM_USER + 10, WM_MOUSEMOVE), Posted(WM_USER + 10, WM_LBUTTONUP)},
+         {NIM_ADD, NIM_DELETE}},
+        {{Posted(WM_USER + 10, NIN_BALLOONUSERCLICK)}, {NIM_ADD, NIM_DELETE}},
+        {{Posted(taskbarCreated, 0), Posted(WM_USER + 10, WM_LBUTTONUP)}, {NIM_ADD, NIM_ADD, NIM_DELETE}},
+    };
+    for (const Case& c : cases) {
+        FakeTrayShell shell;
+        shell.script = c.script;
+        CTrayIconWnd tray(GetModuleHandleW(nullptr), shell);
+        ASSERT_TRUE(tray.Show(nullptr, L"Title", L"Text", std::wstring(100, L'x')));
+        EXPECT_EQ(c.calls, shell.calls);
+        EXPECT_EQ(std::wstring(63, L'x'), shell.last.szTip);
+        EXPECT_STREQ(L"Title", shell.last.szInfoTitle);
+        EXPECT_EQ(nullptr, tray.Window());
+    }
+    // A quit message ends the wait too and stays for the loop outside.
+    FakeTrayShell shell;
+    CTrayIconWnd tray(GetModuleHandleW(nullptr), shell);
+    PostQuitMessage(3);
+    ASSERT_TRUE(tray.Show(nullptr, L"", L"", L""));
+    EXPECT_EQ((std::vector<DWORD>{NIM_ADD, NIM_DELETE}), shell.calls);
+    MSG quit;
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(3u, quit.wParam);
 }

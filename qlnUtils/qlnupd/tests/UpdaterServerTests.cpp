@@ -29,13 +29,6 @@ const int kCurlPeerFailedVerification = 60;
 TrustedAuthorityEnvironment* const g_trustedAuthority = static_cast<TrustedAuthorityEnvironment*>(
     testing::AddGlobalTestEnvironment(new TrustedAuthorityEnvironment));
 
-std::wstring TestFolder() {
-    wchar_t self[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, length);
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
 struct Event {
     unsigned type;
     int a;
@@ -202,34 +195,10 @@ TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
     }
 }
 
-// Puts the fake msiexec in the system folder for one test, preferred over Wine's own.
-class FakeMsiexec {
+// The fake msiexec in the system folder for one test, preferred over Wine's own.
+class FakeMsiexec : public FakeSystemProgram {
 public:
-    FakeMsiexec() {
-        wchar_t system[MAX_PATH];
-        GetSystemDirectoryW(system, MAX_PATH);
-        m_path = std::wstring(system) + L"\\msiexec.exe";
-        m_backup = m_path + L".qlnupd-tests";
-        MoveFileExW(m_path.c_str(), m_backup.c_str(), MOVEFILE_REPLACE_EXISTING);
-        m_installed = CopyFileW((TestFolder() + L"qlnupd_fake_msiexec.exe").c_str(), m_path.c_str(), FALSE) != FALSE;
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        m_overrides.put(), nullptr);
-        const wchar_t native[] = L"native";
-        RegSetValueExW(m_overrides.get(), L"msiexec.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(native), sizeof native);
-    }
-    ~FakeMsiexec() {
-        RegDeleteValueW(m_overrides.get(), L"msiexec.exe");
-        DeleteFileW(m_path.c_str());
-        MoveFileExW(m_backup.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    bool Installed() const { return m_installed; }
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
-    std::wstring m_backup;
-    bool m_installed = false;
-    qln::UniqueKey m_overrides;
+    FakeMsiexec() : FakeSystemProgram(L"msiexec.exe", TestFolder() + L"qlnupd_fake_msiexec.exe") {}
 };
 
 // What the fakes do, through the environment they inherit.

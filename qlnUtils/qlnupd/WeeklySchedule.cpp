@@ -1,0 +1,81 @@
+#include "WeeklySchedule.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Handles.h"
+
+bool ScheduleCommandLine(const std::wstring& schtasks, int day, int hour, const std::wstring& programPath,
+                         std::wstring* line) {
+    static const wchar_t* const kDays[] = {L"*", L"MON", L"TUE", L"WED", L"THU", L"FRI", L"SAT", L"SUN"};
+    line->clear();
+    if (schtasks.empty() || day < 0 || day > 7 || hour < 0 || hour > 23) return false;
+    // A quote would end the task's own quoting early; Windows paths never hold one.
+    if (programPath.empty() || programPath.find(L'"') != std::wstring::npos) return false;
+    wchar_t time[8];
+    swprintf(time, ARRAYSIZE(time), L"%02d", hour);
+    *line = L"\"" + schtasks + L"\" /Create /SC WEEKLY /D " + kDays[day] + L" /TN " + kScheduleTaskName +
+            L" /TR \"\\\"" + programPath + L"\\\" /S\" /RL HIGHEST /ST " + time + L":00 /F";
+    return true;
+}
+
+std::wstring QueryScheduleCommandLine(const std::wstring& schtasks) {
+    return L"\"" + schtasks + L"\" /query /TN " + kScheduleTaskName;
+}
+
+std::wstring DeleteScheduleCommandLine(const std::wstring& schtasks) {
+    return L"\"" + schtasks + L"\" /delete /TN " + kScheduleTaskName + L" /F";
+}
+
+std::wstring SchtasksPath() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - 16) return std::wstring();
+    return std::wstring(folder, length) + L"\\schtasks.exe";
+}
+
+unsigned RunHidden(const std::wstring& commandLine) {
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        return 1;
+    qln::UniqueKernelHandle processHandle(process.hProcess);
+    qln::UniqueKernelHandle thread(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    if (!GetExitCodeProcess(process.hProcess, &code)) code = 1;
+    return code;
+}
+
+bool SchedulerAvailable() {
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!GetVersionExW(&version)) return false;
+#pragma GCC diagnostic pop
+    return version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5;
+}
+
+bool ScheduleWeeklyRun(int day, int hour, const std::wstring& programPath) {
+    if (!SchedulerAvailable()) return false;
+    std::wstring line;
+    if (!ScheduleCommandLine(SchtasksPath(), day, hour, programPath, &line)) return false;
+    return RunHidden(line) == 0;
+}
+
+bool ScheduledRunExists() {
+    const std::wstring schtasks = SchtasksPath();
+    return !schtasks.empty() && RunHidden(QueryScheduleCommandLine(schtasks)) == 0;
+}
+
+bool DeleteScheduledRun() {
+    const std::wstring schtasks = SchtasksPath();
+    return !schtasks.empty() && RunHidden(DeleteScheduleCommandLine(schtasks)) == 0;
+}

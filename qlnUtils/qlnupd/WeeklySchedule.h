@@ -1,0 +1,31 @@
+// The weekly task "QLNUpdate" in the Task Scheduler that runs the components manager
+// silently, kept through schtasks, whose exit code tells whether it worked.
+#pragma once
+
+#include <string>
+
+constexpr wchar_t kScheduleTaskName[] = L"QLNUpdate";
+
+// The /Create line for a day (0 every day, 1 Monday to 7 Sunday) and an hour (0 to 23)
+// that runs the program quoted with "/S"; false for a day or hour out of range, a path
+// that could not be quoted, or no schtasks path.
+bool ScheduleCommandLine(const std::wstring& schtasks, int day, int hour, const std::wstring& programPath,
+                         std::wstring* line);
+std::wstring QueryScheduleCommandLine(const std::wstring& schtasks);
+std::wstring DeleteScheduleCommandLine(const std::wstring& schtasks);
+
+// schtasks.exe of the system folder, so no program of that name in the current or the
+// program's folder is run instead; empty when the folder is unknown.
+std::wstring SchtasksPath();
+
+// Runs a command line without a window and waits for it; 1 when it could not start.
+unsigned RunHidden(const std::wstring& commandLine);
+
+// The three operations; true when schtasks ended with 0. Scheduling needs Windows NT 6 or
+// later and does nothing before.
+bool ScheduleWeeklyRun(int day, int hour, const std::wstring& programPath);
+bool ScheduledRunExists();
+bool DeleteScheduledRun();
+
+// Windows NT 6 or later, where schtasks knows these switches.
+bool SchedulerAvailable();

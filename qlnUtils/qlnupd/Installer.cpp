@@ -21,12 +21,6 @@ int64_t Now() { return static_cast<int64_t>(time(nullptr)); }
 
 bool IsHttpsUrl(const std::wstring& url) { return StrCmpNIW(url.c_str(), L"https://", 8) == 0; }
 
-std::wstring SystemFolder() {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
-}
-
 }  // namespace
 
 void UpdateEstimate(InstallProgress* progress, int64_t elapsedSeconds) {
@@ -58,19 +52,9 @@ bool RunSetup(const std::wstring& file, bool allowSilent) {
     const std::wstring system = SystemFolder();
     if (system.empty()) return false;
     const SetupCommand command = SetupCommandFor(system, file, allowSilent);
-    std::wstring line = command.commandLine;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    // The program is named in full, so nothing is looked for beside this program.
-    if (!CreateProcessW(command.program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    qln::UniqueKernelHandle processHandle(process.hProcess);
-    qln::UniqueKernelHandle threadHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
-    if (!GetExitCodeProcess(process.hProcess, &code)) code = 1;
+    // The program is named in full, so nothing is looked for beside this program.
+    if (!RunAndWait(command.program.c_str(), command.commandLine, 0, &code)) return false;
     if (command.package && code == kRestartRequired) {
         qln::UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, kInstallEventName));
         if (event) SetEvent(event.get());

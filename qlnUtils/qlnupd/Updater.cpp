@@ -1,8 +1,12 @@
 #include "Updater.h"
 
+#include <shellapi.h>
+
 #include <cwctype>
+#include <vector>
 
 #include "FileNames.h"
+#include "Handles.h"
 #include "ProgramPaths.h"
 
 UpdaterPlace UpdaterPlace::ForModule(HMODULE module) {
@@ -10,6 +14,40 @@ UpdaterPlace UpdaterPlace::ForModule(HMODULE module) {
     place.programFolder = qln::ModuleFolder(module);
     place.portable = qln::IsPortableInstall(place.programFolder);
     return place;
+}
+
+std::wstring SystemFolder() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+bool RunAndWait(const wchar_t* program, const std::wstring& commandLine, DWORD flags, DWORD* exitCode) {
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &process))
+        return false;
+    qln::UniqueKernelHandle processHandle(process.hProcess);
+    qln::UniqueKernelHandle thread(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    if (!GetExitCodeProcess(process.hProcess, exitCode)) *exitCode = 1;
+    return true;
+}
+
+void ShellDelete(const std::wstring& pattern) {
+    // The list of sources ends with two terminators.
+    std::vector<wchar_t> source(pattern.begin(), pattern.end());
+    source.push_back(L'\0');
+    source.push_back(L'\0');
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.data();
+    operation.pTo = L"\0";
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    SHFileOperationW(&operation);
 }
 
 bool IsBracedGuid(const std::wstring& text) {

@@ -91,6 +91,18 @@ protected:
     ~IUpdaterCallBack() = default;
 };
 
+// The system folder without a trailing backslash; empty when unknown.
+std::wstring SystemFolder();
+
+// Starts a command line (program named in full, or null to take it from the line) with
+// the creation flags given and waits for it without time-out. False when it did not
+// start; the exit code is 1 when it cannot be read.
+bool RunAndWait(const wchar_t* program, const std::wstring& commandLine, DWORD flags, DWORD* exitCode);
+
+// Deletes files or folders matching a path or pattern with their contents through the
+// shell, without asking or showing anything. Failures are silent.
+void ShellDelete(const std::wstring& pattern);
+
 // True for the braced form "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" of hexadecimal digits.
 bool IsBracedGuid(const std::wstring& text);
 

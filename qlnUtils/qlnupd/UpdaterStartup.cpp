@@ -64,17 +64,7 @@ void PrepareWorkingFolders(const UpdaterPlace& place) {
     if (place.programFolder.empty()) return;
     const std::wstring updates = place.UpdatesFolder();
     CreateDirectoryW(updates.c_str(), nullptr);
-    const std::wstring pattern = updates + L"bin\\*.*";
-    // The list of sources ends with two terminators.
-    std::vector<wchar_t> source(pattern.begin(), pattern.end());
-    source.push_back(L'\0');
-    source.push_back(L'\0');
-    SHFILEOPSTRUCTW operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = source.data();
-    operation.pTo = L"\0";
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationW(&operation);
+    ShellDelete(updates + L"bin\\*.*");
 }
 
 int LoadUpdaterLanguage(CXUIEngine& engine, const UpdaterPlace& place) {

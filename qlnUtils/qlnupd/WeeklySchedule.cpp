@@ -3,9 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <vector>
 
-#include "Handles.h"
+#include "Updater.h"
 
 bool ScheduleCommandLine(const std::wstring& schtasks, int day, int hour, const std::wstring& programPath,
                          std::wstring* line) {
@@ -30,27 +29,13 @@ std::wstring DeleteScheduleCommandLine(const std::wstring& schtasks) {
 }
 
 std::wstring SchtasksPath() {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH - 16) return std::wstring();
-    return std::wstring(folder, length) + L"\\schtasks.exe";
+    const std::wstring folder = SystemFolder();
+    return folder.empty() ? folder : folder + L"\\schtasks.exe";
 }
 
 unsigned RunHidden(const std::wstring& commandLine) {
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
-        return 1;
-    qln::UniqueKernelHandle processHandle(process.hProcess);
-    qln::UniqueKernelHandle thread(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
-    if (!GetExitCodeProcess(process.hProcess, &code)) code = 1;
-    return code;
+    return RunAndWait(nullptr, commandLine, CREATE_NO_WINDOW, &code) ? code : 1;
 }
 
 bool SchedulerAvailable() {

@@ -1,0 +1,172 @@
+#include "Uninstaller.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "Handles.h"
+#include "Installer.h"
+#include "XMLProps.h"
+
+namespace {
+
+constexpr DWORD kRestartRequired = 3010;
+
+std::wstring Folder(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool IsAbsoluteLocalPath(const std::wstring& path) {
+    return path.size() > 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\' &&
+           path.find(L"\\..") == std::wstring::npos && path.find(L'/') == std::wstring::npos;
+}
+
+std::wstring WindowsFolder() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+}  // namespace
+
+bool UninstallCommandFor(const std::wstring& command, const std::wstring& windowsFolder, UninstallCommand* result) {
+    *result = UninstallCommand();
+    size_t start = command.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return false;
+    // The program is the first argument: quoted up to the next quote, else up to a blank.
+    std::wstring program;
+    size_t end;
+    if (command[start] == L'"') {
+        end = command.find(L'"', start + 1);
+        if (end == std::wstring::npos) return false;
+        program = command.substr(start + 1, end - start - 1);
+        ++end;
+    } else {
+        end = command.find_first_of(L" \t", start);
+        if (end == std::wstring::npos) end = command.size();
+        program = command.substr(start, end - start);
+    }
+    if (program.empty()) return false;
+    const std::wstring arguments = command.substr(end);
+    result->program = program;
+    const std::wstring folder = Folder(program);
+    result->commandLine = L"\"" + program + L"\"" + arguments + L" /S _?=" + folder;
+    std::wstring windows = windowsFolder;
+    if (!windows.empty() && windows.back() != L'\\') windows += L'\\';
+    result->deletable = IsAbsoluteLocalPath(program) && !windows.empty() &&
+                        StrCmpNIW(program.c_str(), windows.c_str(), static_cast<int>(windows.size())) != 0;
+    return true;
+}
+
+bool PortableRemovalFolder(const std::wstring& programFolder, const std::wstring& folder, std::wstring* full) {
+    full->clear();
+    std::wstring relative = folder;
+    for (wchar_t& c : relative) {
+        if (c == L'/') c = L'\\';
+    }
+    while (!relative.empty() && relative.back() == L'\\') relative.pop_back();
+    // A leading separator would be the program folder's root, or a share.
+    if (relative.empty() || relative[0] == L'\\') return false;
+    std::wstring target;
+    if (!PortableTargetFolder(programFolder, relative, &target)) return false;
+    const std::wstring first = relative.substr(0, relative.find(L'\\'));
+    for (const wchar_t* kept : {L"updates", L"common", L"profile", L"bin"}) {
+        if (lstrcmpiW(first.c_str(), kept) == 0) return false;
+    }
+    *full = target;
+    return true;
+}
+
+CUninstaller::CUninstaller(IUpdaterCallBack* callback, const UpdaterPlace& place)
+    : m_callback(callback), m_place(place) {}
+
+CUninstaller::~CUninstaller() { m_worker.Join(); }
+
+bool CUninstaller::Start(const ComponentArray& batch) {
+    m_worker.Join();
+    m_batch = batch;
+    return m_worker.Start(&CUninstaller::ThreadMain, this);
+}
+
+void CUninstaller::Join() { m_worker.Join(); }
+
+void CUninstaller::Run(const ComponentArray& batch) {
+    m_batch = batch;
+    RunBatch();
+}
+
+unsigned __stdcall CUninstaller::ThreadMain(void* self) {
+    const HRESULT com = CoInitialize(nullptr);
+    static_cast<CUninstaller*>(self)->RunBatch();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}
+
+void CUninstaller::RunBatch() {
+    qln::UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, kInstallEventName));
+    // An event left signalled by an earlier batch must not ask for this one's restart.
+    if (event) ResetEvent(event.get());
+    UninstallStep step;
+    step.last = static_cast<int>(m_batch.size()) - 1;
+    for (size_t index = 0; index < m_batch.size(); ++index) {
+        ComponentInfo& record = m_batch[index];
+        step.index = static_cast<int>(index);
+        if (m_callback) m_callback->OnUpdateEvent(kEventUninstallingItem, step.index, &step, record.name.c_str());
+        const bool removed = m_place.portable ? RemovePortable(record) : RemoveByCommand(record);
+        record.result = removed ? InstallResult::kInstalled : InstallResult::kFailed;
+    }
+    m_restart = event && WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
+    if (m_callback) m_callback->OnUpdateEvent(kEventUninstallDone, m_restart ? 1 : 0, nullptr, L"");
+}
+
+bool CUninstaller::RemoveByCommand(const ComponentInfo& record) {
+    DWORD code = 1;
+    if (record.uninstallCommand.empty()) {
+        // The identifier goes into a command line: only the braced form.
+        const std::wstring system = SystemFolder();
+        if (!IsBracedGuid(record.guid) || system.empty()) return false;
+        const std::wstring msiexec = system + L"\\msiexec.exe";
+        if (!RunAndWait(msiexec.c_str(), L"\"" + msiexec + L"\" /x " + record.guid + L" /quiet /norestart", 0, &code))
+            return false;
+        if (code == kRestartRequired) {
+            qln::UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, kInstallEventName));
+            if (event) SetEvent(event.get());
+        }
+        Sleep(settleMilliseconds);
+        return code == 0 || code == kRestartRequired;
+    }
+    UninstallCommand command;
+    if (!UninstallCommandFor(record.uninstallCommand, WindowsFolder(), &command)) return false;
+    if (!RunAndWait(nullptr, command.commandLine, 0, &code)) return false;
+    Sleep(settleMilliseconds);
+    qln::UniqueKey key;
+    if (record.registryPath.empty() ||
+        RegOpenKeyExW(m_place.machineRoot, record.registryPath.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS)
+        return false;  // still installed: the user cancelled, or it failed
+    if (command.deletable) {
+        DeleteFileW(command.program.c_str());
+        RemoveDirectoryW(Folder(command.program).c_str());
+    }
+    return true;
+}
+
+bool CUninstaller::RemovePortable(const ComponentInfo& record) {
+    std::wstring folder;
+    if (!PortableRemovalFolder(m_place.programFolder, record.folder, &folder)) return false;
+    if (PathFileExistsW(folder.c_str())) {
+        ShellDelete(folder);
+        if (PathFileExistsW(folder.c_str())) return false;  // in use: its entry stays
+    }
+    CXMLProps installed;
+    if (installed.Load(m_place.InstalledFile().c_str(), L"qlncomponents") != 1) return false;
+    if (!IsBracedGuid(record.guid)) return false;
+    const std::wstring query = L"component[@id=\"" + record.guid + L"\"]";
+    if (installed.SelectChild(query.c_str(), 0)) {
+        installed.RemoveCurrent();
+        return installed.Save(nullptr) == 1;
+    }
+    return true;
+}

@@ -1,0 +1,228 @@
+// The uninstaller: command lines built from stored uninstall commands, the folders a
+// portable removal may delete, and batches run against the fake setup and msiexec.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Handles.h"
+#include "Installer.h"
+#include "ProgramPaths.h"
+#include "Uninstaller.h"
+#include "UpdaterTestSupport.h"
+#include "qlntest.h"
+
+namespace {
+
+struct Step {
+    unsigned type;
+    int a;
+    int index, last;
+    std::wstring text;
+    bool operator==(const Step& o) const {
+        return type == o.type && a == o.a && index == o.index && last == o.last && text == o.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Step& s) {
+    return out << s.type << "(" << s.a << "," << s.index << "/" << s.last << "," << Narrow(s.text) << ")";
+}
+
+class Recorder : public IUpdaterCallBack {
+public:
+    void OnUpdateEvent(unsigned type, int a, void* b, const wchar_t* text) override {
+        Step step{type, a, -1, -1, text ? text : L""};
+        if (type == kEventUninstallingItem && b) {
+            step.index = static_cast<UninstallStep*>(b)->index;
+            step.last = static_cast<UninstallStep*>(b)->last;
+        }
+        steps.push_back(step);
+    }
+    std::vector<Step> steps;
+};
+
+ComponentInfo Installed(int n, const std::wstring& name) {
+    ComponentInfo record;
+    record.guid = Guid(n);
+    record.name = name;
+    record.installed = 1;
+    return record;
+}
+
+}  // namespace
+
+TEST(UninstallCommandTest, CommandLinesAndWhatMayBeDeleted) {
+    struct Case {
+        const wchar_t* command;
+        const wchar_t* line;  // null: refused
+        bool deletable;
+    } cases[] = {
+        {L"\"C:\\Program Files\\Q\\un.exe\"", L"\"C:\\Program Files\\Q\\un.exe\" /S _?=C:\\Program Files\\Q", true},
+        {L"C:\\Q\\un.exe /keep", L"\"C:\\Q\\un.exe\" /keep /S _?=C:\\Q", true},
+        {L"\"C:\\Q x\\un.exe\" \"a b\"", L"\"C:\\Q x\\un.exe\" \"a b\" /S _?=C:\\Q x", true},
+        {L"C:\\Windows\\System32\\cmd.exe /c", L"\"C:\\Windows\\System32\\cmd.exe\" /c /S _?=C:\\Windows\\System32", false},
+        {L"c:\\WINDOWS\\un.exe", L"\"c:\\WINDOWS\\un.exe\" /S _?=c:\\WINDOWS", false},
+        {L"un.exe", L"\"un.exe\" /S _?=", false},
+        {L"..\\un.exe", L"\"..\\un.exe\" /S _?=..", false},
+        {L"\\\\server\\share\\un.exe", L"\"\\\\server\\share\\un.exe\" /S _?=\\\\server\\share", false},
+        {L"C:\\Q\\..\\Windows\\un.exe", L"\"C:\\Q\\..\\Windows\\un.exe\" /S _?=C:\\Q\\..\\Windows", false},
+        {L"", nullptr, false},
+        {L"   ", nullptr, false},
+        {L"\"C:\\Q\\un.exe", nullptr, false},
+        {L"\"\" /S", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        UninstallCommand command;
+        EXPECT_EQ(c.line != nullptr, UninstallCommandFor(c.command, L"C:\\windows", &command)) << Narrow(c.command);
+        EXPECT_EQ(c.line ? c.line : L"", command.commandLine) << Narrow(c.command);
+        EXPECT_EQ(c.deletable, command.deletable) << Narrow(c.command);
+    }
+}
+
+TEST(UninstallCommandTest, PortableFoldersThatMayGo) {
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* full;  // null: refused
+    } cases[] = {
+        {L"plugins\\clock", L"C:\\Q\\plugins\\clock"},
+        {L"plugins/clock/", L"C:\\Q\\plugins\\clock"},
+        {L"skins", L"C:\\Q\\skins"},
+        {L"/", nullptr},
+        {L"", nullptr},
+        {L"\\", nullptr},
+        {L"..", nullptr},
+        {L"plugins\\..\\..", nullptr},
+        {L"C:\\Windows", nullptr},
+        {L"\\\\server\\share", nullptr},
+        {L"/plugins", nullptr},
+        {L"updates", nullptr},
+        {L"Common\\x", nullptr},
+        {L"profile", nullptr},
+        {L"BIN", nullptr},
+        {L"con", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring full;
+        EXPECT_EQ(c.full != nullptr, PortableRemovalFolder(L"C:\\Q\\", c.folder, &full)) << Narrow(c.folder);
+        EXPECT_EQ(c.full ? c.full : L"", full) << Narrow(c.folder);
+    }
+}
+
+TEST(UninstallerTest, PortableRemovesFolderAndEntryButNeverTheProgramFolder) {
+    qlntest::TempDir dir;
+    UpdaterPlace place;
+    place.programFolder = dir.Path() + L"\\";
+    place.portable = true;
+    const std::string entries = "<component id=\"" + Narrow(Guid(1)) + "\" folder=\"plugins\\clock\"/><component id=\"" +
+                                Narrow(Guid(2)) + "\" folder=\"/\"/><component id=\"" + Narrow(Guid(3)) +
+                                "\" folder=\"..\"/>";
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(),
+                                        "<?xml version=\"1.0\"?><qlncomponents>" + entries + "</qlncomponents>"));
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"plugins\\clock\\"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.programFolder + L"plugins\\clock\\clock.dll", "dll"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.programFolder + L"qlnupd.exe", "exe"));
+
+    ComponentArray batch = {Installed(1, L"Clock"), Installed(2, L"Root"), Installed(3, L"Up")};
+    batch[0].folder = L"plugins\\clock";
+    batch[1].folder = L"/";
+    batch[2].folder = L"..";
+    Recorder recorder;
+    CUninstaller uninstaller(&recorder, place);
+    uninstaller.settleMilliseconds = 0;
+    ASSERT_TRUE(uninstaller.Start(batch));
+    uninstaller.Join();
+
+    const std::vector<Step> expected = {{11, 0, 0, 2, L"Clock"}, {11, 1, 1, 2, L"Root"}, {11, 2, 2, 2, L"Up"},
+                                        {10, 0, -1, -1, L""}};
+    EXPECT_EQ(expected, recorder.steps);
+    EXPECT_EQ(InstallResult::kInstalled, uninstaller.Batch()[0].result);
+    EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[1].result);
+    EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[2].result);
+    const std::map<std::wstring, std::string> tree = qlntest::ReadTree(dir.Path(), L"common");
+    EXPECT_EQ((std::map<std::wstring, std::string>{{L"plugins\\", ""}, {L"qlnupd.exe", "exe"}}), tree);
+    std::string installed;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.InstalledFile(), &installed));
+    EXPECT_EQ(std::string::npos, installed.find(Narrow(Guid(1))));
+    EXPECT_NE(std::string::npos, installed.find(Narrow(Guid(2))));
+    EXPECT_NE(std::string::npos, installed.find(Narrow(Guid(3))));
+}
+
+TEST(UninstallerTest, EmptyBatchEndsAtOnce) {
+    Recorder recorder;
+    CUninstaller uninstaller(&recorder, UpdaterPlace());
+    uninstaller.Run({});
+    EXPECT_EQ((std::vector<Step>{{10, 0, -1, -1, L""}}), recorder.steps);
+}
+
+// Each component's own uninstaller (the fake setup, which removes the record it is told
+// of) and msiexec for a package without one.
+TEST(UninstallerTest, RunsUninstallersAndKeepsWhatIsStillInstalled) {
+    qlntest::TempDir dir;
+    FakeSystemProgram msiexec(L"msiexec.exe", TestFolder() + L"qlnupd_fake_msiexec.exe");
+    ASSERT_TRUE(msiexec.Installed());
+    const std::wstring log = dir.Path() + L"\\log.txt";
+    UpdaterPlace place;
+    place.programFolder = dir.Path() + L"\\";
+    place.machineRoot = HKEY_LOCAL_MACHINE;
+    struct Case {
+        const wchar_t* exitCode;
+        bool removesRecord;  // the fake removes the component's record
+        bool package;
+        const wchar_t* guid;
+        bool removed;
+        bool restart;
+        bool programKept;
+    } cases[] = {
+        {L"0", true, false, nullptr, true, false, false},
+        {L"3010", true, false, nullptr, true, false, false},  // a setup's 3010 asks for nothing
+        {L"0", false, false, nullptr, false, false, true},    // cancelled: still installed
+        {L"3010", true, true, nullptr, true, true, true},
+        {L"0", true, true, nullptr, true, false, true},
+        {L"0", true, true, L"1234-5678", false, false, true},  // never reaches a command line
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        const std::wstring guid = c.guid ? c.guid : Guid(n);
+        const std::wstring key = std::wstring(kUninstallKey) + L"\\" + Guid(n);
+        qln::UniqueKey created;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, created.put(), nullptr));
+        created.reset();
+        const std::wstring folder = dir.Path() + L"\\app " + std::to_wstring(n);
+        const std::wstring program = folder + L"\\uninst.exe";
+        ASSERT_TRUE(qln::CreateFolderTree(folder + L"\\"));
+        ASSERT_TRUE(CopyFileW((TestFolder() + L"qlnupd_fake_setup.exe").c_str(), program.c_str(), FALSE));
+        ComponentInfo record = Installed(n, L"Component");
+        record.guid = guid;
+        record.registryPath = key;
+        if (!c.package) record.uninstallCommand = L"\"" + program + L"\" /uninstall";
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_EXIT", c.exitCode);
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_GUID", c.removesRecord ? Guid(n).c_str() : L"{none}");
+        DeleteFileW(log.c_str());
+        CUninstaller uninstaller(nullptr, place);
+        uninstaller.settleMilliseconds = 0;
+        uninstaller.Run({record});
+        for (const wchar_t* name : {L"QLNUPD_FAKE_LOG", L"QLNUPD_FAKE_EXIT", L"QLNUPD_FAKE_GUID"})
+            SetEnvironmentVariableW(name, nullptr);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+
+        EXPECT_EQ(c.removed ? InstallResult::kInstalled : InstallResult::kFailed, uninstaller.Batch()[0].result) << n;
+        EXPECT_EQ(c.restart, uninstaller.RestartNeeded()) << n;
+        EXPECT_EQ(c.programKept, PathFileExistsW(program.c_str()) != FALSE) << n;
+        std::string ran;
+        qlntest::ReadFileBytes(log, &ran);
+        std::string expected;
+        if (!c.package)
+            expected = "\"" + Narrow(program) + "\" /uninstall /S _?=" + Narrow(folder) + "\n";
+        else if (!c.guid)
+            expected = "\"" + Narrow(msiexec.Path()) + "\" /x " + Narrow(guid) + " /quiet /norestart\n";
+        EXPECT_EQ(expected, ran) << n;
+    }
+}

@@ -14,6 +14,7 @@
 #include "Handles.h"
 #include "InfoDownloader.h"
 #include "Installer.h"
+#include "SilentRun.h"
 #include "ProgramPaths.h"
 #include "Standin.h"
 #include "ZipBuilder.h"
@@ -388,4 +389,85 @@ TEST_F(ServerTest, CancelStopsTheBatchBeforeAnythingIsInstalled) {
     EXPECT_EQ((std::vector<unsigned>{16, 19}), running.Types());
     EXPECT_EQ(InstallResult::kFailed, second.Batch()[0].result);
     EXPECT_EQ(InstallResult::kNotDone, second.Batch()[1].result);
+}
+
+namespace {
+
+class FakeSilentShell : public ISilentRunShell {
+public:
+    void Notify(const wchar_t* titleId, const wchar_t*, const wchar_t*, const wchar_t*) override {
+        balloons.push_back(titleId);
+    }
+    bool OpenDialog(int mode, const CInstaller* installer) override {
+        modes.push_back(mode);
+        if (installer) {
+            for (const ComponentInfo& record : installer->Batch()) installed.push_back(record.result);
+            restart = installer->RestartNeeded();
+        }
+        return restart;
+    }
+    std::vector<std::wstring> balloons;
+    std::vector<int> modes;
+    std::vector<InstallResult> installed;
+    bool restart = false;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, SilentRunAnnouncesOrInstallsBySettings) {
+    std::string fake;
+    ASSERT_TRUE(qlntest::ReadFileBytes(TestFolder() + L"qlnupd_fake_setup.exe", &fake));
+    Serve(L"s.exe", fake);
+    const std::string setup = "setup=\"" + CasePath("s.exe") + "\" size=\"" + std::to_string(fake.size()) + "\"";
+    const std::wstring log = dir.File(L"runs.log");
+    // One installed component with an update and one new component.
+    const std::wstring key = std::wstring(kUninstallKey) + L"\\" + Guid(1);
+    qln::UniqueKey installed;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(place.machineRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             installed.put(), nullptr));
+    const wchar_t old[] = L"0.5";
+    RegSetValueExW(installed.get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(old), sizeof old);
+    RegSetValueExW(installed.get(), L"UninstallGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(Guid(1).c_str()),
+                   static_cast<DWORD>((Guid(1).size() + 1) * sizeof(wchar_t)));
+    installed.reset();
+    struct Case {
+        const char* type;
+        const char* beta;
+        const char* items;  // which items the catalogue holds: u update, n new, b beta update
+        std::vector<std::wstring> balloons;
+        std::vector<int> modes;
+        size_t installs;  // setups run
+    } cases[] = {
+        {"0", "0", "un", {L"XUI_STR_UPDATES_TRAYTIP"}, {2}, 0},
+        {"1", "0", "un", {L"XUI_STR_TIP_DOWNLOADED"}, {3}, 1},
+        {"2", "0", "un", {L"XUI_STR_TIP_DOWNLOADED"}, {3}, 2},
+        {"1", "0", "n", {}, {}, 0},
+        {"2", "1", "nb", {L"XUI_STR_TIP_BETA"}, {2}, 0},
+        {"2", "2", "nb", {L"XUI_STR_TIP_DOWNLOADED"}, {3}, 2},
+        {"2", "0", "", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string items;
+        for (const char* item = c.items; *item; ++item) {
+            if (*item == 'u') items += Item(1, "Updated", setup);
+            if (*item == 'n') items += Item(2, "New", setup);
+            if (*item == 'b') items += "<item GUID=\"" + Narrow(Guid(1)) + "\" name=\"Beta\" version=\"1.0\" isBeta=\"1\" " +
+                                       setup + "/>";
+        }
+        Serve(L"install/update.xml", "<qlnupdate>" + items + "</qlnupdate>");
+        ASSERT_TRUE(qln::CreateFolderTree(place.UpdatesFolder()));
+        ASSERT_TRUE(qlntest::WriteFileBytes(place.SettingsFile(), std::string("[autoupdate]\r\ntype=") + c.type +
+                                                                      "\r\ninstallBeta=" + c.beta + "\r\n"));
+        DeleteFileW(log.c_str());
+        FakeSilentShell shell;
+        {
+            FakeSetupEnvironment fakes(log, L"0", L"");
+            EXPECT_FALSE(RunSilent(place, shell, CaseServer(), StandinUrl(L"https", L"")));
+        }
+        const std::string where = std::string(c.type) + "/" + c.beta + "/" + c.items;
+        EXPECT_EQ(c.balloons, shell.balloons) << where;
+        EXPECT_EQ(c.modes, shell.modes) << where;
+        EXPECT_EQ(c.installs, Lines(log).size()) << where;
+        EXPECT_EQ(std::vector<InstallResult>(c.installs, InstallResult::kInstalled), shell.installed) << where;
+    }
 }

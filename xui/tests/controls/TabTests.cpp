@@ -167,6 +167,61 @@ TEST_F(ControlTest, TabSwitcherHandlesTopImagesNullLabelsAndSharedValues) {
     EXPECT_TRUE(drawn);
 }
 
+TEST_F(ControlTest, HoverLookFollowsTheCursorAndEndsOutsideTheList) {
+    CLoggingDialog dialog(Describe(SwitcherXml()).c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        CXUITabSwitcher* sw = Switcher(d);
+        HWND list = sw->GetListWindow();
+        CXUITab* one = static_cast<CXUITab*>(sw->GetChild(0));
+        CXUITab* two = static_cast<CXUITab*>(sw->GetChild(1));
+        auto over = [&](CXUITab* tab) {
+            const RECT r = tab->GetEntryRect();
+            SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        };
+        over(two);
+        EXPECT_TRUE(two->IsHot());
+        over(one);  // the current page never looks hot
+        EXPECT_FALSE(one->IsHot());
+        EXPECT_FALSE(two->IsHot());
+        over(two);
+        POINT was;
+        GetCursorPos(&was);
+        RECT outside;
+        GetWindowRect(d.Window(), &outside);
+        SetCursorPos(outside.right + 20, outside.bottom + 20);
+        SendMessageW(list, WM_TIMER, CXUITabSwitcher::kHoverTimer, 0);
+        EXPECT_FALSE(two->IsHot());
+        SetCursorPos(was.x, was.y);
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+}
+
+// Records the help topics the pages open.
+class CHelpEngine : public xuitest::CRecordingEngine {
+public:
+    void OpenHelp(HWND window, const wchar_t* topic, UINT) override {
+        opened.push_back(std::wstring(topic) + (window ? L" with window" : L" without window"));
+    }
+    std::vector<std::wstring> opened;
+};
+
+TEST_F(ControlTest, HelpOpensTheCurrentPagesTopic) {
+    CHelpEngine engine;
+    CLoggingDialog dialog(Describe(R"(<dialog><tabswitcher id="sw">
+  <tab id="a" label="A" helpTopic="pages/a.html" value="1" selected="true"/>
+  <tab id="b" label="B" value="2"/>
+</tabswitcher></dialog>)").c_str(), &engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        Switcher(d)->DoCommand(L"help");
+        Switcher(d)->SetValue(2);
+        Switcher(d)->DoCommand(L"help");  // no topic
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(std::vector<std::wstring>{L"pages/a.html with window"}, engine.opened);
+}
+
 TEST_F(ControlTest, DataExchangeSkipsPagesNeverShown) {
     CLoggingDialog dialog(Describe(SwitcherXml()).c_str(), &m_engine);
     wchar_t* shown = nullptr;

@@ -1,0 +1,79 @@
+// The uninstall dialog: runs a portable batch, shows its steps and ends itself; the user
+// cannot close it meanwhile.
+#include <windows.h>
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ProgramPaths.h"
+#include "UninstallDialog.h"
+#include "UpdaterTestSupport.h"
+#include "XUIEngine.h"
+#include "qlntest.h"
+
+namespace {
+
+// Tries to close the dialog, looks at it, then lets the worker go on.
+class WatchedDialog : public CUninstallDlg {
+public:
+    using CUninstallDlg::CUninstallDlg;
+    int OnInitDialog() override {
+        const int result = CUninstallDlg::OnInitDialog();
+        PostMessageW(m_window, WM_CLOSE, 0, 0);
+        PostMessageW(m_window, WM_COMMAND, IDCANCEL, 0);
+        return result;
+    }
+    int CanClose(int code) override {
+        ++closeRequests;
+        return CUninstallDlg::CanClose(code);
+    }
+    int PreTranslate(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG_PTR* result) override {
+        if (message == WM_APP + 10 && screenshot.empty()) {
+            RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            screenshot = qlntest::SaveScreenshot(m_window, L"qlnupd-uninstall");
+        }
+        return CUninstallDlg::PreTranslate(window, message, wParam, lParam, result);
+    }
+    int closeRequests = 0;
+    std::wstring screenshot;
+};
+
+}  // namespace
+
+TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
+    qlntest::TempDir dir;
+    UpdaterPlace place;
+    place.programFolder = dir.Path() + L"\\";
+    place.portable = true;
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<?xml version=\"1.0\"?><qlncomponents><component id=\"" +
+                                                                   Narrow(Guid(1)) +
+                                                                   "\" folder=\"skins\\a\"/></qlncomponents>"));
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"skins\\a\\"));
+    ComponentInfo record;
+    record.guid = Guid(1);
+    record.name = L"Skin A";
+    record.folder = L"skins\\a";
+    ComponentInfo root = record;
+    root.guid = Guid(2);
+    root.name = L"Root";
+    root.folder = L"/";
+
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    CXUIEngine engine(GetModuleHandleW(nullptr));
+    for (int run = 0; run < 2; ++run) {
+        WatchedDialog dialog({record, root}, place, &engine);
+        EXPECT_EQ(1, dialog.DoModal(nullptr));
+        EXPECT_GE(dialog.closeRequests, 1);
+        ASSERT_EQ(2u, dialog.Uninstaller().Batch().size());
+        EXPECT_EQ(InstallResult::kInstalled, dialog.Uninstaller().Batch()[0].result);
+        EXPECT_EQ(InstallResult::kFailed, dialog.Uninstaller().Batch()[1].result);
+        if (run == 0) EXPECT_FALSE(dialog.screenshot.empty());
+    }
+    EXPECT_FALSE(PathFileExistsW((place.programFolder + L"skins\\a").c_str()));
+    EXPECT_TRUE(PathFileExistsW((place.programFolder + L"skins").c_str()));
+    CoUninitialize();
+}

@@ -12,33 +12,15 @@ IconChoice ClearIconForWidth(int cx) {
     return {kClearIconImage16, 16};
 }
 
-RECT ImageFrame(int imageWidth, int imageHeight, int frameCount, int frameIndex, bool horizontal) {
-    const RECT none = {0, 0, 0, 0};
-    if (imageWidth <= 0 || imageHeight <= 0) return none;
-    if (frameCount == 0) return {0, 0, imageWidth, imageHeight};
-    if (frameCount < 0 || frameIndex < 0 || frameIndex >= frameCount) return none;
-    const int length = (horizontal ? imageWidth : imageHeight) / frameCount;
-    if (length <= 0) return none;
-    const int start = frameIndex * length;
-    return horizontal ? RECT{start, 0, start + length, imageHeight} : RECT{0, start, imageWidth, start + length};
-}
-
 int FrameMargin(const wchar_t* imageName) { return xui::EqualsNoCase(imageName, kClearButtonBackground) ? 3 : 0; }
 
-CQlnHostEngine::CQlnHostEngine(HINSTANCE module) : CXUIEngine(module) {}
+CQlnHostEngine::CQlnHostEngine(HINSTANCE module) : CMyXUIEngine(module) {}
 
 CQlnHostEngine::~CQlnHostEngine() = default;
 
-bool CQlnHostEngine::LoadImage(const wchar_t* imageName, CVmDIB* image) const {
-    if (!imageName || !*imageName) return false;
-    HRSRC resource = FindResourceW(GetModule(), imageName, kImageResourceType);
-    return resource && image->LoadFromResource(resource, GetModule());
-}
-
 void CQlnHostEngine::DrawImage(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName) {
     if (!xui::EqualsNoCase(imageName, kClearIconImage)) {
-        CVmDIB image;
-        if (LoadImage(imageName, &image)) image.Draw(dc, x, y, cx, cy);
+        CMyXUIEngine::DrawImage(dc, x, y, cx, cy, imageName);
         return;
     }
     // The icon comes in sizes drawn for 24, 20 and 16 pixels; the one that fits the

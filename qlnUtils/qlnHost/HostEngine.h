@@ -5,13 +5,12 @@
 
 #include <windows.h>
 
-#include "XUIEngine.h"
-
-class CVmDIB;
+#include "XUIImageEngine.h"
 
 namespace qlnhost {
 
-constexpr wchar_t kImageResourceType[] = L"XUILIB";
+using xui::ImageFrame;
+using xui::kImageResourceType;
 // The clear button of the hot key field: its icon (24 pixels, with 20 and 16 pixel
 // variants) and its three-state background strip.
 constexpr wchar_t kClearIconImage[] = L"delhkicon.png";
@@ -26,15 +25,12 @@ struct IconChoice {
 };
 IconChoice ClearIconForWidth(int cx);
 
-// Frame frameIndex of a strip of frameCount equal frames (side by side when horizontal,
-// else stacked), top-down. Frame count 0 is the whole image. Empty when the frame does
-// not exist or would have no pixels.
-RECT ImageFrame(int imageWidth, int imageHeight, int frameCount, int frameIndex, bool horizontal);
-
 // Nine-slice margin of a named frame: the clear button's background keeps 3-pixel corners.
 int FrameMargin(const wchar_t* imageName);
 
-class CQlnHostEngine : public CXUIEngine {
+// Besides the plain pictures: the clear icon in the size that fits, and strips drawn as
+// nine slices (a strip of no frames is the whole picture).
+class CQlnHostEngine : public CMyXUIEngine {
 public:
     explicit CQlnHostEngine(HINSTANCE module);
     ~CQlnHostEngine() override;
@@ -42,9 +38,6 @@ public:
     void DrawImage(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName) override;
     void DrawImageEx(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName, int frameCount,
                      int frameIndex, BOOL horizontal) override;
-
-    // The named "XUILIB" resource of the module; false when it is missing or not a picture.
-    bool LoadImage(const wchar_t* imageName, CVmDIB* image) const;
 };
 
 }  // namespace qlnhost

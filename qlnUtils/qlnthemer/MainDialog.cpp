@@ -1,0 +1,234 @@
+#include "MainDialog.h"
+
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include "XUILabels.h"
+#include "XUIEngine.h"
+#include "XUIList.h"
+#include "XUIProgress.h"
+#include "XUIText.h"
+#include "XUITabSwitcher.h"
+
+namespace {
+
+// Two absent texts are equal, as the description may leave an id out.
+bool Same(const wchar_t* a, const wchar_t* b) {
+    if (!a || !b) return !a && !b;
+    return xui::EqualsNoCase(a, b);
+}
+
+template <class T>
+T* Bind(CXUIElement* root, const wchar_t* id, const wchar_t* tag) {
+    CXUIElement* element = root->FindById(id);
+    CXUIElement* found = nullptr;
+    return element && element->QueryTag(tag, &found) ? static_cast<T*>(found) : nullptr;
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(CXUIEngine* engine, const SkinPlaces& places)
+    : CXUIDialog(L"res:main.xml", engine, nullptr), m_places(places) {
+    m_types.Load(m_places.appData, m_places.pluginsRoot, m_places.classesRoot);
+}
+
+CMainDialog::~CMainDialog() {
+    // The worker uses the items, the types and the receiver: it ends before they go.
+    m_worker.reset();
+    m_receiver.reset();
+}
+
+void CMainDialog::BindControls() {
+    m_status = Bind<CXUILabel>(this, L"status", L"label");
+    m_installStatus = Bind<CXUILabel>(this, L"installStatus", L"label");
+    m_progress = Bind<CXUIProgress>(this, L"progress", L"progress");
+    m_installProgress = Bind<CXUIProgress>(this, L"installProgress", L"progress");
+    m_list = Bind<CXUIList>(this, L"skinsList", L"list");
+    // A second run of the dialog has a new window; reports of the old one are gone.
+    m_worker.reset();
+    m_receiver = std::make_unique<CPostingJobReceiver>(m_window, kJobMessage);
+    m_worker = std::make_unique<CSkinJobWorker>(m_types, &m_items, m_receiver.get());
+}
+
+int CMainDialog::CanClose(int) {
+    // Close is disabled exactly while a job runs; the close box and Escape ask the same.
+    CXUIElement* close = FindById(L"btnClose");
+    return close && !close->IsDisabled() && !IsWorking() ? 1 : 0;
+}
+
+int CMainDialog::PreTranslate(HWND, UINT message, WPARAM, LPARAM, LONG_PTR* result) {
+    if (message != kJobMessage) return 0;
+    OnJobReport();
+    *result = 0;
+    return 1;
+}
+
+void CMainDialog::EnableElement(const wchar_t* id, bool enabled) {
+    if (CXUIElement* element = FindById(id)) element->SetDisabled(!enabled);
+}
+
+void CMainDialog::SetButtons(bool back, bool next, bool close) {
+    EnableElement(L"btnBack", back);
+    EnableElement(L"btnNext", next);
+    EnableElement(L"btnClose", close);
+}
+
+void CMainDialog::ApplyFileNameRule() {
+    CXUIElement* fileName = FindById(L"fileName");
+    const wchar_t* text = fileName ? fileName->GetText() : nullptr;
+    EnableElement(L"btnNext", text && *text && PathFileExistsW(text));
+}
+
+HWND CMainDialog::ListWindow() {
+    HWND window = m_list ? m_list->GetWindow() : nullptr;
+    return window && IsWindow(window) ? window : nullptr;
+}
+
+void CMainDialog::ApplyNextRule() {
+    HWND list = ListWindow();
+    bool any = false;
+    const int count = list ? ListView_GetItemCount(list) : 0;
+    for (int i = 0; i < count && !any; ++i)
+        any = (ListView_GetItemState(list, i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) != kUncheckedState;
+    EnableElement(L"btnNext", any);
+}
+
+void CMainDialog::CheckRows(int how) {
+    HWND list = ListWindow();
+    const int count = list ? ListView_GetItemCount(list) : 0;
+    for (int i = 0; i < count; ++i) {
+        bool check = how == 1;
+        if (how == 2)
+            check = (ListView_GetItemState(list, i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kUncheckedState;
+        ListView_SetItemState(list, i, check ? kCheckedState : kUncheckedState, LVIS_STATEIMAGEMASK);
+    }
+    ApplyNextRule();
+}
+
+void CMainDialog::FillList() {
+    if (!m_list) return;
+    m_list->DeleteAllItems();
+    HWND list = ListWindow();
+    for (int i = 0; i < m_items.GetCount(); ++i) {
+        const IS_ITEM& item = m_items[i];
+        const int row = m_list->AppendItem(item.skinName, static_cast<LPARAM>(i), -1);
+        if (row < 0) continue;
+        m_list->SetItemText(row, 1, item.typeName);
+        // Skins of a name already installed start unticked.
+        if (list)
+            ListView_SetItemState(list, row, item.installed ? kUncheckedState : kCheckedState, LVIS_STATEIMAGEMASK);
+    }
+    ApplyNextRule();
+}
+
+void CMainDialog::StartJob(CSkinJobWorker::Mode mode) {
+    m_mode = mode;
+    m_receiver->Reset();
+    CXUIProgress* progress = mode == CSkinJobWorker::kScan ? m_progress : m_installProgress;
+    CXUILabel* status = mode == CSkinJobWorker::kScan ? m_status : m_installStatus;
+    if (progress) {
+        progress->SetRange(0, 1);
+        progress->SetPos(0);
+    }
+    if (status) status->SetText(L"");
+    if (!m_worker->Start(mode, m_package, m_places.tempFolder)) {
+        // No thread: end as the job would have, so the buttons come back.
+        m_receiver->JobEnded(mode == CSkinJobWorker::kScan ? SkinJobEnd::NotZip : SkinJobEnd::InstallFailed);
+    }
+}
+
+void CMainDialog::OnJobReport() {
+    const CPostingJobReceiver::State state = m_receiver->Take();
+    CXUIProgress* progress = m_mode == CSkinJobWorker::kScan ? m_progress : m_installProgress;
+    CXUILabel* status = m_mode == CSkinJobWorker::kScan ? m_status : m_installStatus;
+    if (progress && state.entryCount > 0) {
+        progress->SetRange(0, state.entryCount);
+        progress->SetPos(state.ended ? state.entryCount : (state.entry < 0 ? 0 : state.entry));
+    }
+    if (status && state.entry >= 0) status->SetText(state.entryName.c_str());
+    if (!state.ended) return;
+    // The thread has nothing left to do but return; joined here, a new job never waits
+    // on this one and nothing it used is touched by two threads.
+    m_worker->Join();
+    m_lastEnd = state.end;
+    CXUITabSwitcher* switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher");
+    if (switcher) switcher->SetText(SkinJobPage(state.end));
+}
+
+void CMainDialog::ShowFinished() {
+    CXUIElement* text = FindById(L"finishedText");
+    if (!text) return;
+    if (m_finishedText.empty() && text->GetText()) m_finishedText = text->GetText();
+    if (m_lastEnd != SkinJobEnd::InstallFailed) {
+        text->SetText(m_finishedText.c_str());
+        return;
+    }
+    std::wstring message = m_engine->GetString(L"XUI_STR_INSTALL_FAILED", nullptr,
+                                               L"These skins could not be installed completely:");
+    for (int i = 0; i < m_items.GetCount(); ++i) {
+        if (!m_items[i].failed) continue;
+        message += L"\r\n";
+        message += m_items[i].skinName;
+    }
+    text->SetText(message.c_str());
+}
+
+LONG_PTR CMainDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LONG_PTR argument, void* result) {
+    const wchar_t* id = sender ? sender->GetId() : nullptr;
+    auto is = [&](const wchar_t* senderId, const wchar_t* event) { return Same(id, senderId) && Same(eventName, event); };
+
+    if (is(L"tabSelectFile", L"tab-activate")) {
+        EnableElement(L"btnBack", false);
+        EnableElement(L"btnClose", true);
+        ApplyFileNameRule();
+    } else if (is(L"tabFetchSkins", L"tab-activate")) {
+        SetButtons(false, false, false);
+        CXUIElement* fileName = FindById(L"fileName");
+        const wchar_t* text = fileName ? fileName->GetText() : nullptr;
+        m_package = text ? text : L"";
+        StartJob(CSkinJobWorker::kScan);
+    } else if (is(L"tabSelectSkins", L"tab-activate")) {
+        SetButtons(true, false, true);
+        FillList();
+    } else if (is(L"tabInstalSkins", L"tab-activate")) {
+        SetButtons(false, false, false);
+        HWND list = ListWindow();
+        for (int i = 0; i < m_items.GetCount(); ++i) m_items[i].selected = 0;
+        const int count = list ? ListView_GetItemCount(list) : 0;
+        for (int row = 0; row < count; ++row) {
+            if ((ListView_GetItemState(list, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kUncheckedState)
+                continue;
+            const LPARAM index = m_list->GetItemData(row);
+            if (index >= 0 && index < m_items.GetCount()) m_items[static_cast<int>(index)].selected = 1;
+        }
+        StartJob(CSkinJobWorker::kInstall);
+    } else if (is(L"tabFinished", L"tab-activate") || is(L"tabNotZip", L"tab-activate") ||
+               is(L"tabNoSkins", L"tab-activate")) {
+        SetButtons(true, false, true);
+        if (Same(id, L"tabFinished")) ShowFinished();
+    } else if (is(L"fileName", L"changed")) {
+        ApplyFileNameRule();
+    } else if (is(L"btnClose", L"clicked")) {
+        if (CanClose(1)) EndWith(1);
+    } else if (is(L"btnNext", L"clicked")) {
+        // A click that reaches a disabled button (a queued one) moves nothing.
+        if (sender->IsDisabled()) return 1;
+        if (CXUITabSwitcher* switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher"))
+            switcher->DoCommand(L"next");
+    } else if (is(L"btnBack", L"clicked")) {
+        if (sender->IsDisabled()) return 1;
+        if (CXUITabSwitcher* switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher"))
+            switcher->SetText(L"tabSelectFile");
+    } else if (is(L"btnSelectAll", L"clicked")) {
+        CheckRows(1);
+    } else if (is(L"btnClear", L"clicked")) {
+        CheckRows(0);
+    } else if (is(L"btnInvert", L"clicked")) {
+        CheckRows(2);
+    } else if (is(L"skinsList", L"lst-itemchanged")) {
+        ApplyNextRule();
+    } else {
+        return CXUIDialog::OnEvent(sender, eventName, argument, result);
+    }
+    return 1;
+}

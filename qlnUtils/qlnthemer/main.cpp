@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include "ThemerApp.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return RunThemer(instance); }

@@ -80,7 +80,7 @@ void CMainDialog::ApplyFileNameRule() {
 }
 
 HWND CMainDialog::ListWindow() {
-    HWND window = m_list ? m_list->GetWindow() : nullptr;
+    HWND window = m_list ? m_list->GetOwnWindow() : nullptr;
     return window && IsWindow(window) ? window : nullptr;
 }
 

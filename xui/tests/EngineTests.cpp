@@ -9,6 +9,7 @@
 #include "XUIArray.h"
 #include "XUIDialog.h"
 #include "XUIEngine.h"
+#include "XUIImageEngine.h"
 #include "XUIXml.h"
 #include "XmlDocument.h"
 #include "XUITestHarness.h"
@@ -318,3 +319,89 @@ TEST(ResourceText, OddByteCountsAndMarks) {
 }
 
 }  // namespace
+
+// The resource pictures of the skins installer and the components manager ------------------
+
+namespace {
+
+// A white 32-bit top-down surface; Pixel gives 0xRRGGBB.
+class WhiteCanvas {
+public:
+    explicit WhiteCanvas(int size) : m_size(size) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = size;
+        info.bmiHeader.biHeight = -size;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        m_dc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+        m_old = SelectObject(m_dc, m_bitmap);
+        for (int i = 0; i < size * size; ++i) m_bits[i] = 0xFFFFFF;
+    }
+    ~WhiteCanvas() {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    HDC dc() const { return m_dc; }
+    DWORD Pixel(int x, int y) const {
+        GdiFlush();
+        return m_bits[y * m_size + x] & 0xFFFFFF;
+    }
+    bool AllWhite() const {
+        for (int i = 0; i < m_size * m_size; ++i)
+            if (Pixel(i % m_size, i / m_size) != 0xFFFFFF) return false;
+        return true;
+    }
+
+private:
+    int m_size;
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+    DWORD* m_bits = nullptr;
+};
+
+}  // namespace
+
+TEST(ResourceImageEngine, FramesOfAStripAndPicturesThatAreNotThere) {
+    CMyXUIEngine engine(GetModuleHandleW(nullptr));
+    // The strip holds red, green and blue frames stacked; each is drawn over 8 x 8.
+    struct Case {
+        int frames, index;
+        BOOL horizontal;
+        DWORD colour;  // 0xFFFFFF: nothing drawn
+    } cases[] = {
+        {3, 0, FALSE, 0xFF0000}, {3, 1, FALSE, 0x00FF00}, {3, 2, FALSE, 0x0000FF},
+        {3, 3, FALSE, 0xFFFFFF},   // past the last frame
+        {3, -1, FALSE, 0xFFFFFF},
+        {0, 0, FALSE, 0xFFFFFF},   // a strip of no frames
+        {-3, 0, FALSE, 0xFFFFFF},
+        {5, 0, TRUE, 0xFFFFFF},    // side by side, five frames in 4 pixels have none each
+    };
+    for (const Case& c : cases) {
+        WhiteCanvas canvas(16);
+        engine.DrawImageEx(canvas.dc(), 4, 4, 8, 8, L"strip.png", c.frames, c.index, c.horizontal);
+        if (c.colour == 0xFFFFFF) {
+            EXPECT_TRUE(canvas.AllWhite()) << c.frames << " " << c.index;
+            continue;
+        }
+        EXPECT_EQ(c.colour, canvas.Pixel(4, 4)) << c.index;
+        EXPECT_EQ(c.colour, canvas.Pixel(11, 11)) << c.index;
+        EXPECT_EQ(0xFFFFFFu, canvas.Pixel(12, 12)) << c.index;
+        EXPECT_EQ(0xFFFFFFu, canvas.Pixel(3, 3)) << c.index;
+    }
+
+    WhiteCanvas whole(16);
+    engine.DrawImage(whole.dc(), 0, 0, 4, 12, L"STRIP.PNG");
+    EXPECT_EQ(0xFF0000u, whole.Pixel(1, 1));
+    EXPECT_EQ(0x0000FFu, whole.Pixel(1, 10));
+
+    for (const wchar_t* missing : {L"missing.png", L"", static_cast<const wchar_t*>(nullptr)}) {
+        WhiteCanvas canvas(16);
+        engine.DrawImage(canvas.dc(), 0, 0, 16, 16, missing);
+        engine.DrawImageEx(canvas.dc(), 0, 0, 16, 16, missing, 3, 0, FALSE);
+        EXPECT_TRUE(canvas.AllWhite());
+    }
+}

@@ -110,11 +110,15 @@ bool RunProcess(const std::wstring& commandLine, DWORD timeoutMs, DWORD* exitCod
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     CloseHandle(pi.hThread);
-    bool finished = WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0;
-    if (!finished) TerminateProcess(pi.hProcess, 1);
+    return FinishProcess(pi.hProcess, timeoutMs, exitCode);
+}
+
+bool FinishProcess(HANDLE process, DWORD timeoutMs, DWORD* exitCode) {
+    const bool finished = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+    if (!finished) TerminateProcess(process, 1);
     DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
     if (exitCode) *exitCode = code;
     return finished;
 }

@@ -37,6 +37,9 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& folder, const s
 
 // Starts a command line and waits for it; false when it could not start or timed out.
 bool RunProcess(const std::wstring& commandLine, DWORD timeoutMs, DWORD* exitCode);
+// Waits for a started process to end, ends it after timeoutMs, and closes its handle.
+// False when it had to be ended; the exit code is read either way.
+bool FinishProcess(HANDLE process, DWORD timeoutMs, DWORD* exitCode);
 
 // Loads a .reg file into the registry of the prefix (regedit /s).
 bool ImportRegFile(const std::wstring& path);

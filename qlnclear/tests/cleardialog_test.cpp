@@ -331,12 +331,8 @@ TEST(ClearProgram, StartsWithItsDialogAndClosesWithEscape) {
         qlntest::SaveScreenshot(dialog, L"qlnclear-program");
         PressKey(dialog, VK_ESCAPE);
     }
-    const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(process.hProcess, 1);
     DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(qlntest::FinishProcess(process.hProcess, 10000, &exitCode));
     EXPECT_EQ((DWORD)IDCANCEL, exitCode);
 }
 

@@ -10,6 +10,7 @@
 #include "XUIDialog.h"
 #include "XUIEngine.h"
 #include "XUIImageEngine.h"
+#include "VmDIBTestSupport.h"
 #include "XUIXml.h"
 #include "XmlDocument.h"
 #include "XUITestHarness.h"
@@ -324,44 +325,20 @@ TEST(ResourceText, OddByteCountsAndMarks) {
 
 namespace {
 
-// A white 32-bit top-down surface; Pixel gives 0xRRGGBB.
-class WhiteCanvas {
-public:
-    explicit WhiteCanvas(int size) : m_size(size) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = size;
-        info.bmiHeader.biHeight = -size;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        m_dc = CreateCompatibleDC(nullptr);
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_old = SelectObject(m_dc, m_bitmap);
-        for (int i = 0; i < size * size; ++i) m_bits[i] = 0xFFFFFF;
-    }
-    ~WhiteCanvas() {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    HDC dc() const { return m_dc; }
-    DWORD Pixel(int x, int y) const {
-        GdiFlush();
-        return m_bits[y * m_size + x] & 0xFFFFFF;
-    }
-    bool AllWhite() const {
-        for (int i = 0; i < m_size * m_size; ++i)
-            if (Pixel(i % m_size, i / m_size) != 0xFFFFFF) return false;
-        return true;
-    }
+const vmdibtest::Bgra kWhite = {255, 255, 255, 0};
 
-private:
-    int m_size;
-    HDC m_dc;
-    HBITMAP m_bitmap;
-    HGDIOBJ m_old;
-    DWORD* m_bits = nullptr;
-};
+// 0xRRGGBB of a canvas pixel.
+DWORD Rgb(const vmdibtest::Canvas& canvas, int x, int y) {
+    const vmdibtest::Bgra pixel = canvas.At(x, y);
+    return (DWORD(pixel.r) << 16) | (DWORD(pixel.g) << 8) | pixel.b;
+}
+
+bool AllWhite(const vmdibtest::Canvas& canvas) {
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (Rgb(canvas, x, y) != 0xFFFFFF) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -381,27 +358,27 @@ TEST(ResourceImageEngine, FramesOfAStripAndPicturesThatAreNotThere) {
         {5, 0, TRUE, 0xFFFFFF},    // side by side, five frames in 4 pixels have none each
     };
     for (const Case& c : cases) {
-        WhiteCanvas canvas(16);
-        engine.DrawImageEx(canvas.dc(), 4, 4, 8, 8, L"strip.png", c.frames, c.index, c.horizontal);
+        vmdibtest::Canvas canvas(16, 16, kWhite);
+        engine.DrawImageEx(canvas.Dc(), 4, 4, 8, 8, L"strip.png", c.frames, c.index, c.horizontal);
         if (c.colour == 0xFFFFFF) {
-            EXPECT_TRUE(canvas.AllWhite()) << c.frames << " " << c.index;
+            EXPECT_TRUE(AllWhite(canvas)) << c.frames << " " << c.index;
             continue;
         }
-        EXPECT_EQ(c.colour, canvas.Pixel(4, 4)) << c.index;
-        EXPECT_EQ(c.colour, canvas.Pixel(11, 11)) << c.index;
-        EXPECT_EQ(0xFFFFFFu, canvas.Pixel(12, 12)) << c.index;
-        EXPECT_EQ(0xFFFFFFu, canvas.Pixel(3, 3)) << c.index;
+        EXPECT_EQ(c.colour, Rgb(canvas, 4, 4)) << c.index;
+        EXPECT_EQ(c.colour, Rgb(canvas, 11, 11)) << c.index;
+        EXPECT_EQ(0xFFFFFFu, Rgb(canvas, 12, 12)) << c.index;
+        EXPECT_EQ(0xFFFFFFu, Rgb(canvas, 3, 3)) << c.index;
     }
 
-    WhiteCanvas whole(16);
-    engine.DrawImage(whole.dc(), 0, 0, 4, 12, L"STRIP.PNG");
-    EXPECT_EQ(0xFF0000u, whole.Pixel(1, 1));
-    EXPECT_EQ(0x0000FFu, whole.Pixel(1, 10));
+    vmdibtest::Canvas whole(16, 16, kWhite);
+    engine.DrawImage(whole.Dc(), 0, 0, 4, 12, L"STRIP.PNG");
+    EXPECT_EQ(0xFF0000u, Rgb(whole, 1, 1));
+    EXPECT_EQ(0x0000FFu, Rgb(whole, 1, 10));
 
     for (const wchar_t* missing : {L"missing.png", L"", static_cast<const wchar_t*>(nullptr)}) {
-        WhiteCanvas canvas(16);
-        engine.DrawImage(canvas.dc(), 0, 0, 16, 16, missing);
-        engine.DrawImageEx(canvas.dc(), 0, 0, 16, 16, missing, 3, 0, FALSE);
-        EXPECT_TRUE(canvas.AllWhite());
+        vmdibtest::Canvas canvas(16, 16, kWhite);
+        engine.DrawImage(canvas.Dc(), 0, 0, 16, 16, missing);
+        engine.DrawImageEx(canvas.Dc(), 0, 0, 16, 16, missing, 3, 0, FALSE);
+        EXPECT_TRUE(AllWhite(canvas));
     }
 }

@@ -5,35 +5,27 @@ skin cards in 16, 32 and 48 pixels).
 
     python3 make_images.py [output folder]     (default: this script's folder)
 
-Plain Python (zlib for the PNG data); shapes are supersampled 4 x 4 for smooth edges.
+Plain Python (the PNG writer is the host's make_images.py); shapes are supersampled 4 x 4 for smooth edges.
 """
+import importlib.util
 import math
 import os
 import struct
 import sys
-import zlib
 
 SAMPLES = 4
 
 
-def write_png(path, width, height, pixels):
-    """pixels: rows of (r, g, b, a) tuples, top row first, straight alpha."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
+def _host_images():
+    """The host's picture script, for its PNG writer."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "qlnHost", "res", "make_images.py")
+    spec = importlib.util.spec_from_file_location("host_make_images", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", header))
-        out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        out.write(chunk(b"IEND", b""))
+write_png = _host_images().write_png
 
 
 def write_ico(path, images):

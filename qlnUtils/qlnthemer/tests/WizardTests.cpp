@@ -468,12 +468,8 @@ TEST(ThemerProgram, ClosedAtOnceItStillSetsTheEvent) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(event.get(), 0));
     if (shown) PostMessageW(find.window, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(pi.hProcess, 1);
     DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(qlntest::FinishProcess(pi.hProcess, 30000, &code));
     EXPECT_EQ(0u, code);
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(event.get(), 0));
 }

@@ -5,7 +5,8 @@ skin cards in 16, 32 and 48 pixels).
 
     python3 make_images.py [output folder]     (default: this script's folder)
 
-Plain Python (the PNG writer is the host's make_images.py); shapes are supersampled 4 x 4 for smooth edges.
+Plain Python; the PNG writer and the 4 x 4 supersampling are those of the host's
+make_images.py.
 """
 import importlib.util
 import math
@@ -13,7 +14,6 @@ import os
 import struct
 import sys
 
-SAMPLES = 4
 
 
 def _host_images():
@@ -25,7 +25,8 @@ def _host_images():
     return module
 
 
-write_png = _host_images().write_png
+HOST = _host_images()
+write_png = HOST.write_png
 
 
 def write_ico(path, images):
@@ -75,15 +76,10 @@ def blend(under, colour, cover):
 
 def paint(pixels, inside, colour):
     height, width = len(pixels), len(pixels[0])
-    for py in range(height):
-        for px in range(width):
-            hits = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    if inside(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES):
-                        hits += 1
-            if hits:
-                pixels[py][px] = blend(pixels[py][px], colour, hits / (SAMPLES * SAMPLES))
+    for py, row in enumerate(HOST.coverage(width, height, inside)):
+        for px, cover in enumerate(row):
+            if cover:
+                pixels[py][px] = blend(pixels[py][px], colour, cover)
 
 
 def rounded_card(cx, cy, w, h, angle, radius):

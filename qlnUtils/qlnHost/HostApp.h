@@ -5,11 +5,12 @@
 #include <windows.h>
 
 #include "Handles.h"
+#include "HostSignals.h"
 #include "HostContext.h"
 
 namespace qlnhost {
 
-constexpr wchar_t kSingleInstanceMutex[] = L"4FF292BB-17C7-4f5e-9B1C-44B23661CC81";
+using qln::kSingleInstanceMutex;
 
 // Creates the single-instance mutex into *mutex. False when another host runs: the mutex
 // exists, or exists but may not be opened (a host started by another user or with other

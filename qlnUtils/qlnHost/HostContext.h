@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "HostSignals.h"
 #include "ToolbarStore.h"
 
 class CToolbarsManager;
@@ -47,7 +48,7 @@ struct HostContext {
     }
     void RegisterMessages() {
         newToolbarMessage = RegisterWindowMessageW(L"QLNHOST_NEW_TOOLBAR");
-        exitMessage = RegisterWindowMessageW(L"QLNHOST_EXIT");
+        exitMessage = RegisterWindowMessageW(qln::kHostExitMessage);
         taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
     }
 };

@@ -18,6 +18,7 @@
 #include "ThemerApp.h"
 #include "XUIImageEngine.h"
 #include "XUITabSwitcher.h"
+#include "XUITimerScript.h"
 #include "ZipBuilder.h"
 #include "qlntest.h"
 
@@ -27,53 +28,7 @@ using qlntest::ZipEntry;
 using skintest::Ini;
 using Tree = std::map<std::wstring, std::string>;
 
-// Steps run one per tick of a thread timer, which the dialog's modal loop dispatches. A
-// step returns true when it is done; one that waits longer than 30 s ends the dialog.
-class Script {
-public:
-    using Step = std::function<bool()>;
-
-    void Add(const char* name, Step step) { m_steps.push_back({name, std::move(step)}); }
-    void Start(CXUIDialog* dialog) {
-        s_current = this;
-        m_dialog = dialog;
-        m_next = 0;
-        m_since = GetTickCount64();
-        m_timer = SetTimer(nullptr, 0, 25, &Script::Tick);
-    }
-    void Stop() {
-        if (m_timer) KillTimer(nullptr, m_timer);
-        m_timer = 0;
-        s_current = nullptr;
-    }
-    bool Finished() const { return m_next == m_steps.size(); }
-    std::string Where() const { return m_next < m_steps.size() ? m_steps[m_next].first : "all done"; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Script* self = s_current;
-        if (!self || self->m_running || self->Finished()) return;
-        self->m_running = true;
-        if (self->m_steps[self->m_next].second()) {
-            ++self->m_next;
-            self->m_since = GetTickCount64();
-        } else if (GetTickCount64() - self->m_since > 30000) {
-            ADD_FAILURE() << "stuck at step " << self->Where();
-            self->Stop();
-            self->m_dialog->EndWith(99);
-        }
-        self->m_running = false;
-    }
-
-    static Script* s_current;
-    std::vector<std::pair<std::string, Step>> m_steps;
-    size_t m_next = 0;
-    ULONGLONG m_since = 0;
-    UINT_PTR m_timer = 0;
-    bool m_running = false;
-    CXUIDialog* m_dialog = nullptr;
-};
-Script* Script::s_current = nullptr;
+using Script = xuitest::TimerScript;
 
 // EnumChildWindows: sets the flag when a child's text is the wanted one.
 BOOL CALLBACK FindText(HWND child, LPARAM data) {
@@ -121,9 +76,7 @@ protected:
     // Runs the wizard with the script; its result, and whether every step ran.
     INT_PTR Run(CMainDialog* wizard, Script* script) {
         m_wizard = wizard;
-        script->Start(wizard);
-        const INT_PTR result = wizard->DoModal(nullptr);
-        script->Stop();
+        const INT_PTR result = script->Run(wizard);
         EXPECT_TRUE(script->Finished()) << "ended at step " << script->Where();
         return result;
     }

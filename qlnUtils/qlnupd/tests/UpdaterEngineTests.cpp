@@ -1,6 +1,7 @@
 // The components manager's engine without a server: settings, the catalogue's keep rules
 // and hostile catalogues, the component lists, portable targets and setup command lines.
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "SilentRun.h"
 #include "TrayIcon.h"
 #include "UpdaterSettings.h"
+#include "UpdaterProgram.h"
 #include "UpdaterStartup.h"
 #include "UpdaterTestSupport.h"
 #include "WeeklySchedule.h"
@@ -396,6 +398,21 @@ TEST(StartTest, UnknownProgramFolderMakesNothingInTheCurrentFolder) {
     PrepareWorkingFolders(place);
     SetCurrentDirectoryW(before);
     EXPECT_TRUE(qlntest::ReadTree(dir.Path()).empty());
+}
+
+TEST_F(EngineTest, RunsThatEndAtOnce) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.BinFolder()));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.BinFolder() + L"setup.exe", "in use"));
+    {
+        // A scheduled run while another run of this folder works ends quietly.
+        UpdaterInstance other(place.programFolder);
+        ASSERT_TRUE(other.First());
+        EXPECT_EQ(0, RunUpdater(GetModuleHandleW(nullptr), L"/S", place));
+        EXPECT_TRUE(PathFileExistsW((place.BinFolder() + L"setup.exe").c_str()));
+    }
+    // Nothing to uninstall: nothing is shown.
+    EXPECT_EQ(0, RunUpdater(GetModuleHandleW(nullptr), L"/UNINSTALL", place));
+    EXPECT_EQ((std::map<std::wstring, std::string>{{L"bin\\", ""}}), qlntest::ReadTree(place.UpdatesFolder()));
 }
 
 TEST(StartTest, OneRunPerProgramFolder) {

@@ -113,6 +113,11 @@ int CXUIDialog::OnInitDialog() {
 
 int CXUIDialog::CanClose(int) { return 1; }
 
+const wchar_t* CXUIDialog::TextOr(CXUIElement* element, const wchar_t* defaultText) {
+    const wchar_t* text = element ? element->GetText() : nullptr;
+    return text ? text : defaultText;
+}
+
 void CXUIDialog::OnUnhandledNotify(CXUIElement*, WPARAM, NMHDR*) {}
 
 int CXUIDialog::OnUnhandledCommand(CXUIElement*, UINT, UINT id, HWND) {

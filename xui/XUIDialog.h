@@ -50,6 +50,9 @@ public:
     void DataToControl(const DataBinding* binding, CXUIElement* searchRoot);
     void ControlToData(const DataBinding* binding);
 
+    // The element's text, or defaultText when there is no element or it has no text.
+    static const wchar_t* TextOr(CXUIElement* element, const wchar_t* defaultText);
+
     const wchar_t* GetCaption() const { return m_caption.get(); }
     CXUIContextHelp& GetContextHelp() { return m_help; }
     DWORD GetStyle() const { return m_style; }

@@ -86,6 +86,9 @@ public:
     int DeleteAllItems();
     int GetItemCount();
     LPARAM GetItemData(int item);
+    // Gives the list view an image list of a kind (LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE);
+    // the caller keeps owning it. The list view's previous one of that kind, or null.
+    HIMAGELIST SetImageList(int kind, HIMAGELIST images);
 
     HIMAGELIST GetImageList() const { return m_imageList; }
     int GetImageCount() const { return static_cast<int>(m_imageNames.size()); }

@@ -54,3 +54,10 @@ LPARAM CXUIList::GetItemData(int item) {
     if (!SendMessageW(window, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record))) return -1;
     return record.lParam;
 }
+
+HIMAGELIST CXUIList::SetImageList(int kind, HIMAGELIST images) {
+    HWND window = ItemWindow();
+    if (!window) return nullptr;
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessageW(window, LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(images)));
+}

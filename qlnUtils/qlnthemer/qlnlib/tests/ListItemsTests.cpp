@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "XUILabels.h"
 #include "XUIList.h"
 #include "XUITestFixture.h"
 
@@ -73,6 +74,33 @@ TEST_F(ListItemsTest, RowsAreAppendedReadAndCleared) {
     ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
     ASSERT_NE(nullptr, list);
     ExpectNoWindow(list);  // the dialog ended
+}
+
+TEST_F(ListItemsTest, ImageListsTheCallerKeepsAndTextsWithADefault) {
+    CLoggingDialog dialog(Describe(kList).c_str(), &m_engine);
+    HIMAGELIST mine = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    dialog.steps.push_back([&](CLoggingDialog& d) {
+        auto* list = static_cast<CXUIList*>(d.FindById(L"l"));
+        HWND window = list->GetOwnWindow();
+        HIMAGELIST own = list->GetImageList();  // the list's icons, from "useIcons"
+        EXPECT_EQ(own, list->SetImageList(LVSIL_SMALL, mine));
+        EXPECT_EQ(mine, ListView_GetImageList(window, LVSIL_SMALL));
+        EXPECT_EQ(nullptr, list->SetImageList(LVSIL_NORMAL, mine));
+        EXPECT_EQ(mine, list->SetImageList(LVSIL_SMALL, own));  // given back before the list goes
+        list->SetImageList(LVSIL_NORMAL, nullptr);
+
+        EXPECT_STREQ(L"none", CXUIDialog::TextOr(nullptr, L"none"));
+        EXPECT_STREQ(L"none", CXUIDialog::TextOr(list, L"none"));
+        d.EndWith(IDOK);
+    });
+    dialog.DoModal(nullptr);
+    ImageList_Destroy(mine);
+
+    CXUIList never(nullptr, &m_engine);
+    EXPECT_EQ(nullptr, never.SetImageList(LVSIL_SMALL, mine));
+    CXUILabel label(nullptr, &m_engine);
+    label.SetText(L"shown");
+    EXPECT_STREQ(L"shown", CXUIDialog::TextOr(&label, L"none"));
 }
 
 TEST(ListItems, AListNeverCreatedHasNoRows) {

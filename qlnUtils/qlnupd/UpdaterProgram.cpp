@@ -9,6 +9,7 @@
 #include "UninstallDialog.h"
 #include "UpdaterStartup.h"
 #include "XUIEngine.h"
+#include "XUIImageEngine.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlac
     const HRESULT com = CoInitialize(nullptr);
     bool restart = false;
     {
-        CXUIEngine engine(instance);
+        // Its dialogs' pictures come from the program's "XUILIB" resources.
+        CMyXUIEngine engine(instance);
         LoadUpdaterLanguage(engine, place);
         if (mode == kModeUninstall) {
             ComponentArray installed;

@@ -1,5 +1,5 @@
 // Counts of the GUI resources this process holds, for leak tests: live GDI objects by
-// type and windows. GetGuiResources is no use under Wine (it answers 0), so the GDI
+// type and windows. The system's own per-process GUI counters answer 0 under Wine, so the GDI
 // objects are read from the process's GDI handle table, which the PEB points to.
 #pragma once
 

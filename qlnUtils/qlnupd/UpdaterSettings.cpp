@@ -108,12 +108,25 @@ int UpdaterSettings::ReaderProxyMode() const {
     return CHttpReader::kProxyNone;
 }
 
+namespace {
+
+// A stored size larger than all screens together, or not positive, is not used: the
+// window would open unusable.
+int StoredSize(const UpdaterPlace& place, const wchar_t* key, int defaultSize, int screenMetric) {
+    const int stored =
+        static_cast<int>(GetPrivateProfileIntW(kWindowSection, key, defaultSize, place.SettingsFile().c_str()));
+    const int screen = GetSystemMetrics(screenMetric);
+    return stored > 0 && (screen <= 0 || stored <= screen) ? stored : defaultSize;
+}
+
+}  // namespace
+
 int StoredWindowWidth(const UpdaterPlace& place, int defaultWidth) {
-    return static_cast<int>(GetPrivateProfileIntW(kWindowSection, L"width", defaultWidth, place.SettingsFile().c_str()));
+    return StoredSize(place, L"width", defaultWidth, SM_CXVIRTUALSCREEN);
 }
 
 int StoredWindowHeight(const UpdaterPlace& place, int defaultHeight) {
-    return static_cast<int>(GetPrivateProfileIntW(kWindowSection, L"height", defaultHeight, place.SettingsFile().c_str()));
+    return StoredSize(place, L"height", defaultHeight, SM_CYVIRTUALSCREEN);
 }
 
 bool SaveWindowSize(const UpdaterPlace& place, int width, int height) {

@@ -125,6 +125,11 @@ TEST_F(EngineTest, SettingsRoundTripAndRefuseAPasswordTheyCannotHold) {
     EXPECT_EQ(CHttpReader::kProxyExplicit, loaded.ReaderProxyMode());
     EXPECT_EQ(500, StoredWindowWidth(place, 450));
     EXPECT_EQ(400, StoredWindowHeight(place, 350));
+    // Sizes no screen can show, or not positive, give the defaults.
+    ASSERT_TRUE(SaveWindowSize(place, 100000, -4));
+    EXPECT_EQ(450, StoredWindowWidth(place, 450));
+    EXPECT_EQ(350, StoredWindowHeight(place, 350));
+    ASSERT_TRUE(SaveWindowSize(place, 500, 400));
 
     std::string before;
     ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &before));

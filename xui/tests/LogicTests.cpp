@@ -11,7 +11,9 @@
 #include "DialogGeometry.h"
 #include "DialogTemplate.h"
 #include "XUIDataBinding.h"
+#include "Handles.h"
 #include "XUIElement.h"
+#include "XUIRunResources.h"
 
 namespace {
 
@@ -323,6 +325,21 @@ TEST(Layout, AWrappedTextIsMeasuredAgainInTheSamePass) {
     EXPECT_EQ(20, text->GetRect().bottom - text->GetRect().top) << "6000 / 300";
     EXPECT_EQ(20, inner->GetRect().bottom - inner->GetRect().top);
     EXPECT_EQ(text->GetRect().bottom, box->GetRect().top);
+}
+
+TEST(RunResources, WhatARunKeptIsFreedLastFirstAndOnlyOnce) {
+    xui::RunResources run;
+    std::vector<int> order;
+    run.AtEnd([&order] { order.push_back(1); });
+    const HFONT font = run.Keep(qln::UniqueFont(CreateFontW(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma")));
+    run.AtEnd([&order, font] { order.push_back(GetObjectType(font) == OBJ_FONT ? 2 : -2); });
+    ASSERT_EQ(static_cast<DWORD>(OBJ_FONT), GetObjectType(font));
+    run.Release();
+    EXPECT_EQ((std::vector<int>{2, 1}), order) << "the font was still there for the action kept after it";
+    EXPECT_EQ(0u, GetObjectType(font));
+    EXPECT_TRUE(run.Empty());
+    run.Release();
+    EXPECT_EQ(2u, order.size());
 }
 
 }  // namespace

@@ -140,6 +140,32 @@ TEST_F(ControlTest, PicturesDrawThroughTheEngineAndAnimateEveryFrame) {
     EXPECT_EQ(0, *std::find(std::find(frames.begin(), frames.end(), 7), frames.end(), 0)) << "after 7 comes 0";
 }
 
+TEST(ControlKit, BufferedPaintingSkipsAnEmptyWindowAndFreesItsBuffer) {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, module, nullptr);
+    HWND empty = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 5, 5, 0, 0, parent, nullptr, module, nullptr);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 5, 5, 20, 10, parent, nullptr, module, nullptr);
+    ASSERT_TRUE(parent && empty && child);
+    HDC screen = GetDC(child);
+    int draws = 0;
+    RECT drawn = {};
+    auto draw = [&](HDC, const RECT& client) {
+        ++draws;
+        drawn = client;
+    };
+    xui::Kit::PaintBuffered(child, screen, draw);  // fills the caches of the first use
+    const qlntest::GuiCounts before = qlntest::CountGuiObjects();
+    xui::Kit::PaintBuffered(empty, screen, draw);
+    EXPECT_EQ(1, draws) << "nothing to draw in an empty client area";
+    for (int i = 0; i < 20; ++i) xui::Kit::PaintBuffered(child, screen, draw);
+    EXPECT_EQ(21, draws);
+    const RECT whole = {0, 0, 20, 10};
+    EXPECT_TRUE(EqualRect(&whole, &drawn));
+    EXPECT_EQ(before, qlntest::CountGuiObjects()) << "each buffer goes after its copy";
+    ReleaseDC(child, screen);
+    DestroyWindow(parent);
+}
+
 std::vector<std::wstring>* g_opened = nullptr;
 
 HINSTANCE WINAPI RecordShellExecute(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,

@@ -48,6 +48,7 @@ bool ShadowWindow::Create(HWND owner, std::unique_ptr<HostSkin> skin) {
 void ShadowWindow::Show() {
     if (!m_window) return;
     ShowWindow(m_window, SW_SHOWNA);
+    m_raiseOwner = true;
     Reposition();
 }
 
@@ -94,7 +95,7 @@ LRESULT CALLBACK ShadowWindow::OwnerProc(HWND window, UINT message, WPARAM wPara
             shadow->DestroyWindow();
             break;
         case WM_MOVE: {
-            if (!shadow->m_window) break;
+            if (!shadow->m_window || shadow->m_restacking) break;
             // Signed: monitors left of or above the primary have negative coordinates.
             const int x = GET_X_LPARAM(lParam) - shadow->m_left, y = GET_Y_LPARAM(lParam) - shadow->m_top;
             SetWindowPos(shadow->m_window, window, x, y, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE);
@@ -104,7 +105,7 @@ LRESULT CALLBACK ShadowWindow::OwnerProc(HWND window, UINT message, WPARAM wPara
         case WM_SIZE:
         case WM_WINDOWPOSCHANGED:
         case WM_EXITSIZEMOVE:
-            if (shadow->m_window) shadow->Reposition();
+            if (shadow->m_window && !shadow->m_restacking) shadow->Reposition();
             break;
         default:
             break;
@@ -143,6 +144,23 @@ void ShadowWindow::Redraw() {
     m_skin->Draw(m_context, all, &all);
     cairo_surface_flush(cairo_get_target(m_context.Cairo()));
     m_desktop.UpdateLayered(m_window, POINT{rect.left, rect.top}, SIZE{width, height}, buffer.Dc(), 255);
+    if (m_raiseOwner) RaiseOwner();
+}
+
+void ShadowWindow::RaiseOwner() {
+    // Wine puts a layered window on the X screen at its first update after being shown,
+    // above everything there, and afterwards restacks only the window that becomes first
+    // in the z-order: so the shadow is raised first, then the owner over it, which leaves
+    // the screen in the order Windows keeps anyway.
+    m_raiseOwner = false;
+    const HWND top = GetWindowLongPtrW(m_owner, GWL_EXSTYLE) & WS_EX_TOPMOST ? HWND_TOPMOST : HWND_TOP;
+    const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER;
+    m_restacking = true;  // the owner's own position messages must not redraw again
+    SetWindowPos(m_window, top, 0, 0, 0, 0, flags);
+    SetWindowPos(m_owner, top, 0, 0, 0, 0, flags);
+    SetWindowPos(m_window, m_owner, 0, 0, 0, 0, flags);
+    LeaveTopmostBand(0, 0, 0, 0, flags);
+    m_restacking = false;
 }
 
 }  // namespace qlnhost

@@ -46,10 +46,13 @@ private:
     void Reposition();
     void LeaveTopmostBand(int x, int y, int width, int height, UINT flags);
     void Redraw();
+    void RaiseOwner();
 
     Desktop& m_desktop;
     HWND m_window = nullptr;
     HWND m_owner = nullptr;
+    bool m_raiseOwner = false;  // the next picture is the first since the window was shown
+    bool m_restacking = false;
     int m_left = 0, m_right = 0, m_top = 0, m_bottom = 0;
     PaintContext m_context;
     std::unique_ptr<HostSkin> m_skin;

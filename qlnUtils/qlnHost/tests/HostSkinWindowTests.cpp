@@ -2,6 +2,8 @@
 // again when the toolbar docks to another side or is locked.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,15 +105,52 @@ TEST_F(HostSkinWindowTest, AToolbarWithoutAUsableSkinHasNone) {
     }
 }
 
-// The X screen as it shows layered windows (a capture through GDI leaves them out), as
-// <name>-x.png among the screenshots; nothing when the capture tool is missing.
-void SaveXScreen(const std::wstring& name) {
+// Runs ImageMagick's import on the X screen into Unix path `file` and waits for the file:
+// Wine starts a Unix program without a process to wait on. False when nothing came.
+bool ImportXScreen(const std::wstring& arguments, const std::wstring& file) {
+    const std::wstring windowsFile = L"Z:" + file;
+    DeleteFileW(windowsFile.c_str());
+    DWORD code = 0;
+    qlntest::RunProcess(L"Z:\\usr\\bin\\import -window root " + arguments + L" " + file, 20000, &code);
+    LONGLONG lastSize = -1;
+    for (int waited = 0; waited < 10000; waited += 100) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(windowsFile.c_str(), GetFileExInfoStandard, &data)) {
+            const LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            if (size > 0 && size == lastSize) return true;  // written in full
+            lastSize = size;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
+std::wstring ScreenshotFolder() {
     wchar_t folder[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"QLN_SCREENSHOT_DIR", folder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH || folder[0] != L'/') return;
-    DWORD code = 0;
-    qlntest::RunProcess(L"Z:\\usr\\bin\\import -window root " + std::wstring(folder) + L"/" + name + L"-x.png", 20000,
-                        &code);
+    if (n == 0 || n >= MAX_PATH || folder[0] != L'/') return L"";
+    return folder;
+}
+
+// The X screen as it shows layered windows (a capture through GDI leaves them out), as
+// <name>-x.png among the screenshots, and the colour it shows at (x, y) as 0xRRGGBB;
+// -1 when the capture tool or the folder is missing.
+long SaveXScreen(const std::wstring& name, POINT at) {
+    const std::wstring folder = ScreenshotFolder();
+    if (folder.empty() || !ImportXScreen(L"", folder + L"/" + name + L"-x.png")) return -1;
+    const std::wstring pixel = folder + L"/" + name + L"-x-pixel.txt";
+    if (!ImportXScreen(L"-crop 1x1+" + std::to_wstring(at.x) + L"+" + std::to_wstring(at.y), pixel)) return -1;
+    // "0,0: (r,g,b)  #...  name" after a comment line, channels of 16 bits.
+    HANDLE file = CreateFileW((L"Z:" + pixel).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    char text[512] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof text - 1, &read, nullptr);
+    CloseHandle(file);
+    const char* values = strstr(text, "0,0: (");
+    int r = 0, g = 0, b = 0;
+    if (!values || sscanf(values, "0,0: (%d,%d,%d)", &r, &g, &b) != 3) return -1;
+    return (long(r / 257) << 16) | ((g / 257) << 8) | (b / 257);
 }
 
 // What a user sees: a skinned toolbar with its shadow on each side, then hidden behind
@@ -129,7 +168,12 @@ TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTa
         qlntest::PumpMessages(600);  // X shows a layered window's new picture a little later
         ASSERT_NE(nullptr, toolbar->Shadow()) << side;
         EXPECT_TRUE(IsWindowVisible(toolbar->Shadow()->Window())) << side;
-        SaveXScreen(L"skinned-side-" + std::to_wstring(side));
+        RECT rect;
+        GetWindowRect(window, &rect);
+        // The toolbar's middle shows its skin, not the shadow's black lying over it.
+        const long colour =
+            SaveXScreen(L"skinned-side-" + std::to_wstring(side), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        if (colour >= 0) EXPECT_GT((colour >> 16) + ((colour >> 8) & 0xFF) + (colour & 0xFF), 0x60) << side;
     }
     toolbar->DockTo(kDockTop);
     // Auto-hide with the tag: the pointer leaves, the toolbar hides, the pointer comes
@@ -144,7 +188,7 @@ TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTa
     SetCursorPos(rect.left + 20, 1);
     ASSERT_TRUE(qlntest::PumpUntil([&] { return toolbar->Tag().IsVisible(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(window));
-    SaveXScreen(L"skinned-tag");
+    SaveXScreen(L"skinned-tag", {0, 0});
 }
 
 }  // namespace

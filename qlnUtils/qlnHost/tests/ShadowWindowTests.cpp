@@ -19,6 +19,12 @@ using namespace qlnhost;
 
 namespace {
 
+HWND NextVisible(HWND window) {
+    HWND next = GetWindow(window, GW_HWNDNEXT);
+    while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+    return next;
+}
+
 class ShadowWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -65,9 +71,7 @@ TEST_F(ShadowWindowTest, LiesBehindItsOwnerGrownByTheMarginsAndNeverTakesFocusOr
     EXPECT_EQ(130 + m.contentBottom, rect.bottom);
     EXPECT_TRUE(IsWindowVisible(shadow.Window()));
     EXPECT_EQ(owner, GetForegroundWindow());
-    HWND next = GetWindow(owner, GW_HWNDNEXT);
-    while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
-    EXPECT_EQ(shadow.Window(), next);  // directly behind
+    EXPECT_EQ(shadow.Window(), NextVisible(owner));  // directly behind
     const LONG_PTR exStyle = GetWindowLongPtrW(shadow.Window(), GWL_EXSTYLE);
     EXPECT_EQ(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW,
               exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW));
@@ -81,6 +85,18 @@ TEST_F(ShadowWindowTest, LiesBehindItsOwnerGrownByTheMarginsAndNeverTakesFocusOr
     int partial = 0;
     for (DWORD pixel : frame.pixels) partial += (pixel >> 24) > 0 && (pixel >> 24) < 255;
     EXPECT_GT(partial, 0);
+}
+
+TEST_F(ShadowWindowTest, StaysDirectlyBehindItsOwnerWhenReallyUpdated) {
+    // The real desktop pushes the picture with UpdateLayeredWindow, which may raise it.
+    ShadowWindow shadow;
+    ASSERT_TRUE(shadow.Create(owner, SampleShadow()));
+    EXPECT_EQ(shadow.Window(), NextVisible(owner));
+    SetWindowPos(owner, nullptr, 0, 0, 260, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);  // redraws
+    EXPECT_EQ(shadow.Window(), NextVisible(owner));
+    shadow.Hide();
+    shadow.Show();
+    EXPECT_EQ(shadow.Window(), NextVisible(owner));
 }
 
 TEST_F(ShadowWindowTest, FollowsMovesToNegativeCoordinatesAndResizes) {

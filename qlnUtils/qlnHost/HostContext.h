@@ -18,6 +18,7 @@ class IAppBar;
 class IMonitorSource;
 class IMenuTracker;
 class IMessageBox;
+class IPropertiesRunner;
 
 struct HostContext {
     HINSTANCE instance = nullptr;
@@ -35,6 +36,7 @@ struct HostContext {
     UINT taskbarCreatedMessage = 0;
 
     IMessageBox* messageBox = nullptr;    // null: the system's message box
+    IPropertiesRunner* propertiesRunner = nullptr;  // null: the properties dialog runs modally
     // The store of the profile folder: made on first use, read once and then shared by
     // every toolbar. Reset it to read the file again.
     std::unique_ptr<ToolbarStore> store;

@@ -100,10 +100,7 @@ bool CQlnHostWindow::CreateNew() {
 }
 
 bool CQlnHostWindow::RunNewToolbarProperties() {
-    // The properties dialog runs here for the unborn toolbar once it exists; until then
-    // the new toolbar takes the store's defaults as if the dialog had been accepted.
-    DockTo(m_settings.dockState);
-    return true;
+    return RunProperties() == 1;
 }
 
 bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {

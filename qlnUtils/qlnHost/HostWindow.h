@@ -26,6 +26,7 @@
 #include "ShadowWindow.h"
 #include "TagWindow.h"
 #include "ToolbarPainter.h"
+#include "ToolbarPropsDlg.h"
 #include "ToolbarSettings.h"
 
 namespace qlnhost {
@@ -106,7 +107,7 @@ private:
     bool LoadStored(int id);
     bool CreateNew();
     bool CreateToolbarWindow(bool isNew);
-    // Seam of the properties dialog: until it exists a new toolbar takes the defaults.
+    // The properties dialog for a toolbar without window: false when it is cancelled.
     bool RunNewToolbarProperties();
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -165,8 +166,11 @@ private:
     void RunMenuCommand(UINT command, const std::vector<qlnhost::MonitorRecord>& monitors, IContextMenu* bandMenu);
     void ToggleLock();
     void ToggleTaskbarMode();
-    // Seam of the properties dialog: its result, 1 for OK.
+    // The properties dialog, modal to the toolbar (or ownerless for a new toolbar); its
+    // result, 1 for OK, after which the toolbar takes the chosen settings.
     int RunProperties();
+    std::unique_ptr<qlnhost::CToolbarPropsDlg> MakePropertiesDialog(qlnhost::PropsEnvironment environment);
+    void TakeProperties(const qlnhost::ToolbarSettings& chosen);
 
     void SetViewMode(UINT viewMode);
     qlnhost::HitDepths BorderDepths() const;

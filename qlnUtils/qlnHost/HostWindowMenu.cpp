@@ -2,10 +2,16 @@
 // toolbar's commands, and what each command does.
 #include "HostWindow.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "ComQuery.h"
 #include "HostLanguage.h"
+#include "SkinCatalog.h"
+#include "ToolbarPropsDlg.h"
 #include "ToolbarMenu.h"
 #include "XUIText.h"
 
@@ -163,11 +169,65 @@ void CQlnHostWindow::ToggleTaskbarMode() {
 }
 
 int CQlnHostWindow::RunProperties() {
-    m_hotKey.Unregister();
     EnsureLanguage();  // the dialog's texts
-    // The properties dialog runs here, modal to the toolbar window, once it exists; until
-    // then the command ends as if it had been cancelled and nothing changes.
-    const int result = 0;
-    m_hotKey.Register(m_window, m_settings.showHotkey);
-    return result;
+    PropsEnvironment environment;
+    environment.monitors = m_context->monitors;
+    environment.store = &m_context->Store();
+    environment.skinFolders = SkinFoldersOf(m_context->programFolder, m_context->profileFolder);
+    environment.module = m_context->instance;
+    auto dialog = MakePropertiesDialog(std::move(environment));
+    if (!dialog) return 0;
+    dialog->settings = m_settings;
+
+    m_hotKey.Unregister();
+    const INT_PTR result = m_context->propertiesRunner ? m_context->propertiesRunner->Run(*dialog, m_window)
+                                                       : dialog->Run(m_window);
+    if (result == 1) TakeProperties(dialog->settings);
+    if (m_window) m_hotKey.Register(m_window, m_settings.showHotkey);
+    return static_cast<int>(result);
+}
+
+std::unique_ptr<CToolbarPropsDlg> CQlnHostWindow::MakePropertiesDialog(PropsEnvironment environment) {
+    return std::make_unique<CToolbarPropsDlg>(&m_engine, std::move(environment));
+}
+
+void CQlnHostWindow::TakeProperties(const ToolbarSettings& chosen) {
+    m_settings.skin = chosen.skin;
+    m_settings.onFullScreen = chosen.onFullScreen;
+    m_settings.hotSpot = chosen.hotSpot;
+    m_settings.hotSpotMarginFar = chosen.hotSpotMarginFar;
+    m_settings.hotSpotMarginNear = chosen.hotSpotMarginNear;
+    m_settings.fullRow = chosen.fullRow;
+    m_settings.autoHide = chosen.autoHide;
+    std::copy(std::begin(chosen.timing), std::end(chosen.timing), m_settings.timing);
+    m_settings.alpha = chosen.alpha;
+    m_settings.showHotkey = chosen.showHotkey;
+    m_settings.showOnClick = chosen.showOnClick;
+    m_settings.tag = chosen.tag;
+    if (!m_window) {
+        // A new toolbar: the window made next starts from these.
+        DockTo(chosen.dockState);
+        m_settings.themeType = chosen.themeType;
+        wcsncpy(m_settings.monitorDevice, chosen.monitorDevice, kMonitorNameChars - 1);
+        m_settings.monitorDevice[kMonitorNameChars - 1] = L'\0';
+        ReloadSkin();
+        return;
+    }
+    m_tag.SetSettings(m_settings.tag);
+    ReloadSkin();
+    ApplyBlurBehind(true);
+    ApplyThemeType(chosen.themeType);
+    if (wcsncmp(chosen.monitorDevice, m_settings.monitorDevice, kMonitorNameChars) != 0) {
+        wcsncpy(m_settings.monitorDevice, chosen.monitorDevice, kMonitorNameChars - 1);
+        m_settings.monitorDevice[kMonitorNameChars - 1] = L'\0';
+        FindMonitor();
+    }
+    DockTo(chosen.dockState);
+    if (m_painter.Mode(LookState()) != 1)
+        RedrawWindow(m_window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (!m_settings.autoHide) {
+        ShowWindow(m_window, SW_SHOWNA);
+        Repaint(true);
+    }
+    Save();
 }

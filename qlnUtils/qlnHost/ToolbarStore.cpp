@@ -316,6 +316,16 @@ bool ToolbarStore::SaveNextId(int nextId) {
     return doc && doc->SetIntAttr(L"nextID", nextId, 0, 0) && Save();
 }
 
+int ToolbarStore::ReadLastTab() {
+    CXMLProps* doc = Document();
+    return doc ? doc->GetIntAttr(L"last-tab", -1) : -1;
+}
+
+bool ToolbarStore::SaveLastTab(int tab) {
+    CXMLProps* doc = Document();
+    return doc && doc->SetIntAttr(L"last-tab", tab, -1, 1) && Save();
+}
+
 std::vector<int> ToolbarStore::ToolbarIds() {
     Load();
     return m_order;

@@ -57,6 +57,10 @@ public:
 
     int ReadNextId();  // 1 when absent
     bool SaveNextId(int nextId);
+    // The properties dialog's last open tab, an attribute of the root element: -1 when
+    // absent, and -1 is never written.
+    int ReadLastTab();
+    bool SaveLastTab(int tab);
 
     // Ids of the stored toolbars in document order. An id counts once, for its first
     // record; ids that are no positive 32-bit number are skipped. Skipped records stay

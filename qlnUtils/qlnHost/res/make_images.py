@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the host's dialog images: the hot key field's clear icon in 24, 20 and 16
-pixels and the clear button's background strip (normal, hot, pressed, stacked).
+pixels, the clear button's background strip (normal, hot, pressed, stacked), the skin
+preview's desktop tile and the About tab's picture.
 
     python3 make_images.py [output folder]     (default: this script's folder)
 
@@ -121,6 +122,31 @@ def button_frame(size, fill, border):
     return pixels
 
 
+def preview_tile(size):
+    """A quiet two-tone check, the desktop a previewed toolbar sits on."""
+    light, dark = (200, 214, 228, 255), (184, 200, 218, 255)
+    half = size // 2
+    return [[light if (x < half) == (y < half) else dark for x in range(size)] for y in range(size)]
+
+
+def about_picture(size):
+    """A blue disc holding a white slanted quill stroke."""
+    centre = size / 2.0
+    disc = coverage(size, size, lambda x, y: (x - centre) ** 2 + (y - centre) ** 2 <= (size * 0.47) ** 2)
+    stroke = coverage(size, size, lambda x, y: segment_distance(x, y, size * 0.3, size * 0.72,
+                                                                size * 0.72, size * 0.26) <= size * 0.07)
+    pixels = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            d, s = disc[y][x], stroke[y][x]
+            colour = tuple(round(46 * (1 - s) + 255 * s) if k == 0 else
+                           round((110 if k == 1 else 190) * (1 - s) + 255 * s) for k in range(3))
+            row.append(colour + (round(d * 255),))
+        pixels.append(row)
+    return pixels
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for size, name in ((24, "delhkicon.png"), (20, "delhkicon20.png"), (16, "delhkicon16.png")):
@@ -130,6 +156,8 @@ def main():
              + button_frame(frame, (229, 241, 251), (126, 180, 234))    # hot
              + button_frame(frame, (204, 228, 247), (86, 157, 229)))    # pressed
     write_png(os.path.join(folder, "delhkbg.png"), frame, frame * 3, strip)
+    write_png(os.path.join(folder, "preview-bg.png"), 16, 16, preview_tile(16))
+    write_png(os.path.join(folder, "about.png"), 48, 48, about_picture(48))
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "HostContext.h"
 #include "MessageBox.h"
 #include "Monitors.h"
+#include "ToolbarPropsDlg.h"
 #include "ToolbarsManager.h"
 #include "qlntest.h"
 
@@ -104,6 +105,17 @@ inline std::string StoredToolbar(int id, const std::string& attributes,
            "><guid>{F1447D00-6982-43AF-A009-67051ACA4E3B}</guid><data>" + data + "</data></toolbar>";
 }
 
+// Stands in for the properties dialog: takes the settings as they came, or cancels.
+class AcceptProperties : public qlnhost::IPropertiesRunner {
+public:
+    INT_PTR result = 1;
+    int runs = 0;
+    INT_PTR Run(qlnhost::CToolbarPropsDlg&, HWND) override {
+        ++runs;
+        return result;
+    }
+};
+
 // A host context of this test process over the fakes: one 1280x1024 monitor, the
 // store in a fresh folder, the window class registered in the test module.
 struct FakeHost {
@@ -111,6 +123,7 @@ struct FakeHost {
     FakeAppBar appBar;
     FakeMonitors monitors;
     FakeMessageBox messages;
+    AcceptProperties properties;
     CToolbarsManager toolbars;
     qlnhost::HostContext context;
 
@@ -123,6 +136,7 @@ struct FakeHost {
         context.monitors = &monitors;
         context.toolbars = &toolbars;
         context.messageBox = &messages;
+        context.propertiesRunner = &properties;
         context.RegisterMessages();
     }
 

@@ -37,6 +37,30 @@ inline int ToolbarsOf(DWORD processId) {
     return shown;
 }
 
+struct ProcessDialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+inline BOOL CALLBACK FindProcessDialog(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<ProcessDialogSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    if (owner != search->processId || !IsWindowVisible(window) || !GetClassNameW(window, name, 16) ||
+        wcscmp(name, L"#32770") != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The shown dialog of a process (its properties dialog), or null.
+inline HWND DialogOf(DWORD processId) {
+    ProcessDialogSearch search = {processId, nullptr};
+    EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A host started without waiting; killed at the end should a test fail half way.
 class HostProcess {
 public:

@@ -36,13 +36,20 @@ TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
     ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
     WithoutRegisteredBand unregistered;
 
+    // Each new toolbar asks for its properties first; OK takes them as they stand.
     HostProcess first(folder.File(L"qlnHost.exe"));
     ASSERT_TRUE(first.Started());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(first.Id())) != nullptr; }, 20000));
+    EXPECT_EQ(0, ToolbarsOf(first.Id()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(first.Id()) == 1; }, 20000));
 
     DWORD secondExit = 1;
     ASSERT_TRUE(qlntest::RunProcess(L"\"" + folder.File(L"qlnHost.exe") + L"\"", 20000, &secondExit));
     EXPECT_EQ(0u, secondExit);
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(first.Id())) != nullptr; }, 20000));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(first.Id()) == 2; }, 20000));
     qlntest::PumpMessages(300);
     qlntest::SaveScreenshot(nullptr, L"host-two-toolbars");
@@ -56,6 +63,26 @@ TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
     ToolbarStore store(folder.File(L"profile\\standalone.xml"));
     EXPECT_EQ((std::vector<int>{1, 2}), store.ToolbarIds());
     EXPECT_EQ(3, store.ReadNextId());
+}
+
+TEST(HostProcessTest, CancelledFirstToolbarEndsTheHostWithNothingStored) {
+    qlntest::TempDir folder(L"hostcancel");
+    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
+    WithoutRegisteredBand unregistered;
+
+    HostProcess host(folder.File(L"qlnHost.exe"));
+    ASSERT_TRUE(host.Started());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 20000));
+    qlntest::SaveScreenshot(dialog, L"host-first-start-properties");
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(host.WaitExit(20000, &exitCode));
+    EXPECT_EQ(0u, exitCode);
+    ToolbarStore store(folder.File(L"profile\\standalone.xml"));
+    EXPECT_TRUE(store.ToolbarIds().empty());
 }
 
 }  // namespace

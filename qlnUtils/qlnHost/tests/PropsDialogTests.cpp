@@ -2,6 +2,7 @@
 // settings shown on its tabs and taken back, the fix-ups OK makes, Cancel, the
 // remembered tab, the skin preview and the tag image, and the hostile selections.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>

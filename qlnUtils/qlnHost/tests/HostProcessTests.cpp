@@ -29,11 +29,16 @@ public:
     ~WithoutRegisteredBand() { RegisterStandin(); }
 };
 
+// The host and the stand-in launch bar in a portable folder without a store.
+bool MakePortableHost(const qlntest::TempDir& folder) {
+    return CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE) &&
+           CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE) &&
+           qlntest::WriteFileBytes(folder.File(L"portable"), "");
+}
+
 TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
     qlntest::TempDir folder(L"hostrun");
-    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
+    ASSERT_TRUE(MakePortableHost(folder));
     WithoutRegisteredBand unregistered;
 
     // Each new toolbar asks for its properties first; OK takes them as they stand.
@@ -67,9 +72,7 @@ TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
 
 TEST(HostProcessTest, CancelledFirstToolbarEndsTheHostWithNothingStored) {
     qlntest::TempDir folder(L"hostcancel");
-    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
+    ASSERT_TRUE(MakePortableHost(folder));
     WithoutRegisteredBand unregistered;
 
     HostProcess host(folder.File(L"qlnHost.exe"));

@@ -3,6 +3,7 @@
 // Run value, and the language it is shown in.
 #include <windows.h>
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "HostWindow.h"
 #include "StandinControl.h"
 #include "ToolbarMenu.h"
+#include "ToolbarPropsDlg.h"
 #include "ToolbarsManager.h"
 #include "qlntest.h"
 
@@ -203,6 +205,62 @@ TEST_F(HostMenuTest, SecondMonitorDockCommandMovesThereAndStoresThatMonitor) {
     EXPECT_NE(std::wstring::npos,
               menu.shown.find(L"Dock[Display 1[Top#51|Left#53|Right#54|Bottom#52]|Display 2*[Top#56|Left#58|Right#59|Bottom*#57]]"))
         << Narrow(menu.shown);
+}
+
+// The properties dialog as the user leaves it: the chosen settings, then OK or Cancel.
+class ChangeProperties : public IPropertiesRunner {
+public:
+    std::function<void(ToolbarSettings*)> change;
+    INT_PTR result = IDOK;
+    INT_PTR Run(CToolbarPropsDlg& dialog, HWND parent) override {
+        owner = parent;
+        if (change) change(&dialog.settings);
+        return result;
+    }
+    HWND owner = nullptr;
+};
+
+TEST_F(HostMenuTest, PropertiesOkChangesTheRunningToolbarAndTheStoreCancelNeither) {
+    host.monitors.Add(kDisplay2, {1280, 0, 2560, 1024});
+    WriteStore(StoredToolbar(1, "dockState=\"1\" taskbarmode=\"0\" AlwaysOnTop=\"1\""));
+    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    ASSERT_NE(nullptr, toolbar);
+    const ToolbarSettings before = Stored(1);
+    ChangeProperties properties;
+    context.propertiesRunner = &properties;
+    const WORD hotKey = MAKEWORD('K', HOTKEYF_CONTROL);
+    properties.change = [&](ToolbarSettings* s) {
+        s->dockState = kDockBottom;
+        wcscpy(s->monitorDevice, kDisplay2);
+        s->timing[0] = 900;
+        s->showHotkey = hotKey;
+        wcscpy(s->tag.imagePath, L"C:\\tag.png");
+    };
+
+    properties.result = IDCANCEL;
+    Choose(toolbar, kCmdProperties);
+    EXPECT_EQ(toolbar->Window(), properties.owner);
+    EXPECT_EQ(UINT(kDockTop), toolbar->Settings().dockState);
+    EXPECT_EQ(500, toolbar->Settings().timing[0]);
+    const ToolbarSettings afterCancel = Stored(1);
+    EXPECT_EQ(before.dockState, afterCancel.dockState);
+    EXPECT_EQ(before.timing[0], afterCancel.timing[0]);
+
+    properties.result = IDOK;
+    Choose(toolbar, kCmdProperties);
+    RECT rect;
+    GetWindowRect(toolbar->Window(), &rect);
+    EXPECT_EQ(1024, rect.bottom);
+    EXPECT_GE(rect.left, 1280);
+    EXPECT_STREQ(kDisplay2, toolbar->Settings().monitorDevice);
+    EXPECT_EQ(900, toolbar->Settings().timing[0]);
+    EXPECT_EQ(hotKey, toolbar->Settings().showHotkey);
+    const ToolbarSettings stored = Stored(1);
+    EXPECT_EQ(UINT(kDockBottom), stored.dockState);
+    EXPECT_STREQ(kDisplay2, stored.monitorDevice);
+    EXPECT_EQ(900, stored.timing[0]);
+    EXPECT_EQ(hotKey, stored.showHotkey);
+    EXPECT_STREQ(L"C:\\tag.png", stored.tag.imagePath);
 }
 
 TEST_F(HostMenuTest, SwitchesFlipAndAreSavedAsTheirCommandsSay) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "HostEngine.h"
 #include "HostFakes.h"
+#include "HostPaths.h"
 #include "SkinTestSupport.h"
 #include "ToolbarPropsDlg.h"
 #include "ToolbarStore.h"
@@ -184,6 +186,183 @@ TEST_F(PropsDialogTest, EverySettingIsShownAndOkWithoutChangesGivesItBack) {
     for (const auto& problem : problems) ADD_FAILURE() << std::string(problem.begin(), problem.end());
     ExpectSame(stored, dialog->settings);
     EXPECT_TRUE(dialog->startup);
+}
+
+// A 24-bit bottom-up BMP of the size, grey.
+bool WriteBmp(const std::wstring& path, int width, int height) {
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    bytes.append(static_cast<size_t>(stride * height), '\x80');
+    return qlntest::WriteFileBytes(path, bytes);
+}
+
+TEST(PropsLogicTest, HostileSelectionsAndStoredValuesNeverReachPastTheirLists) {
+    std::vector<MonitorRecord> monitors(25);
+    const std::vector<SkinCatalog> catalog(2);
+    const struct {
+        int selection;
+        int monitor;  // index, -1 none
+        int skin;     // catalogue index, -1 none
+        int tab;      // of four, from a stored "last-tab"
+    } rows[] = {
+        {-1, -1, -1, -1}, {-7, -1, -1, -1}, {0, 0, -1, 0}, {1, 1, 0, 1}, {2, 2, 1, 2},
+        {3, 3, -1, 3},    {4, 4, -1, -1},   {24, 24, -1, -1}, {25, -1, -1, -1},
+    };
+    for (const auto& row : rows) {
+        const MonitorRecord* monitor = MonitorAtSelection(monitors, row.selection);
+        EXPECT_EQ(row.monitor < 0 ? nullptr : &monitors[row.monitor], monitor) << row.selection;
+        const SkinCatalog* skin = SkinAtSelection(catalog, row.selection);
+        EXPECT_EQ(row.skin < 0 ? nullptr : &catalog[row.skin], skin) << row.selection;
+        EXPECT_EQ(row.tab, LastTabToOpen(row.selection, 4)) << row.selection;
+    }
+}
+
+TEST(PropsLogicTest, OkFixUpsAndThePreviewsSides) {
+    ToolbarSettings s;
+    s.tag.size = 0;
+    s.tag.transparency = 0;
+    const int timing[6] = {-5, 300, kHideStyleBlend, kHideStyleSlide, -1, INT_MIN};
+    std::copy(std::begin(timing), std::end(timing), s.timing);
+    s.tag.hoverTime = -20;
+    FixUpProperties(&s);
+    EXPECT_EQ(8, s.tag.size);
+    EXPECT_EQ(1, s.tag.transparency);
+    EXPECT_EQ((std::vector<int>{0, 300, kHideStyleBlend, kHideStyleSlide, 0, 0}), std::vector<int>(s.timing, s.timing + 6));
+    EXPECT_EQ(0, s.tag.hoverTime);
+    s.tag.size = -3;
+    s.tag.transparency = 2;
+    FixUpProperties(&s);
+    EXPECT_EQ(8, s.tag.size);
+    EXPECT_EQ(2, s.tag.transparency);
+
+    const RECT area = {0, 0, 200, 100};
+    const RECT margins = {3, 4, 5, 6};
+    const struct {
+        UINT side;
+        RECT want;
+    } sides[] = {
+        {kDockTop, {3, 0, 195, 40}},    {kDockBottom, {3, 60, 195, 100}}, {kDockLeft, {0, 4, 40, 94}},
+        {kDockRight, {160, 4, 200, 94}}, {kFloating, {3, 0, 195, 40}},     {99, {3, 0, 195, 40}},
+    };
+    for (const auto& row : sides) {
+        const RECT got = PreviewToolbarRect(area, row.side, margins);
+        EXPECT_TRUE(EqualRect(&row.want, &got)) << row.side << ": " << got.left << "," << got.top << "," << got.right
+                                                << "," << got.bottom;
+    }
+}
+
+TEST(PropsLogicTest, VersionKeepsTwoPartsAtLeastAndAllFourWhenZero) {
+    EXPECT_EQ(L"1.2", VersionText(MAKELONG(2, 1), 0));
+    EXPECT_EQ(L"1.0", VersionText(MAKELONG(0, 1), 0));
+    EXPECT_EQ(L"1.2.3", VersionText(MAKELONG(2, 1), MAKELONG(0, 3)));
+    EXPECT_EQ(L"1.0.0.4", VersionText(MAKELONG(0, 1), MAKELONG(4, 0)));
+    EXPECT_EQ(L"0.0.0.0", VersionText(0, 0));
+}
+
+TEST_F(PropsDialogTest, OkFixesHostileFieldsAndKeepsWhatNoItemNames) {
+    for (int i = 3; i <= 25; ++i)
+        host.monitors.Add((L"\\\\.\\DISPLAY" + std::to_wstring(i)).c_str(), {0, 0, 800, 600});
+    ToolbarSettings stored = Unusual();
+    stored.skin = L"{user}\\Gone\\qlnhost-skin.ini";
+    auto dialog = MakeDialog(stored);
+    int monitorItems = 0;
+    dialog->script = [&](ScriptedPropsDlg& d) {
+        monitorItems = static_cast<int>(SendMessageW(d.Window(L"monitor"), CB_GETCOUNT, 0, 0));
+        SendMessageW(d.Window(L"monitor"), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SendMessageW(d.Window(L"skin"), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        d.SetText(L"tag_size", L"0");
+        d.Set(L"tag_transparency", 0);
+        d.SetText(L"hideDelay", L"-5");
+        d.Press(IDOK);
+    };
+    EXPECT_EQ(IDOK, dialog->Run(nullptr));
+    EXPECT_EQ(25, monitorItems);
+    EXPECT_EQ(8, dialog->settings.tag.size);
+    EXPECT_EQ(1, dialog->settings.tag.transparency);
+    EXPECT_EQ(0, dialog->settings.timing[0]);
+    EXPECT_STREQ(L"\\\\.\\DISPLAY2", dialog->settings.monitorDevice) << "no monitor chosen: the toolbar's stays";
+    EXPECT_EQ(L"", dialog->settings.skin) << "no skin item chosen: no skin";
+}
+
+TEST_F(PropsDialogTest, CancelChangesNothingButRemembersTheTab) {
+    const ToolbarSettings stored = Unusual();
+    auto dialog = MakeDialog(stored);
+    dialog->script = [&](ScriptedPropsDlg& d) {
+        d.Set(L"dockState", 2);
+        d.SetText(L"hideDelay", L"999");
+        d.Set(L"tabs", 2);
+        d.Press(IDCANCEL);
+    };
+    EXPECT_EQ(IDCANCEL, dialog->Run(nullptr));
+    ExpectSame(stored, dialog->settings);
+    EXPECT_EQ(2, host.context.Store().ReadLastTab());
+    std::string file;
+    ASSERT_TRUE(qlntest::ReadFileBytes(host.context.Store().Path(), &file));
+    EXPECT_NE(std::string::npos, file.find("last-tab=\"2\"")) << file;
+
+    // The stored tab opens next time; one past the tabs is ignored.
+    for (const int storedTab : {3, 4, 99}) {
+        ASSERT_TRUE(host.context.Store().SaveLastTab(storedTab));
+        auto again = MakeDialog(stored);
+        int opened = -1;
+        again->script = [&](ScriptedPropsDlg& d) {
+            opened = d.Value(L"tabs");
+            d.Press(IDCANCEL);
+        };
+        again->Run(nullptr);
+        EXPECT_EQ(storedTab == 3 ? 3 : 0, opened) << storedTab;
+    }
+}
+
+TEST_F(PropsDialogTest, SkinListPreviewAndTagImage) {
+    ASSERT_TRUE(CreateFolderTree(folders.user));
+    ASSERT_TRUE(skintest::CopySampleSkin(folders.user + L"Slate"));
+    ASSERT_TRUE(WriteBmp(host.dir.File(L"tag.bmp"), 20, 6));
+    ToolbarSettings stored = Unusual();
+    stored.dockState = kDockTop;
+    stored.skin = L"{USER}\\slate\\QLNHOST-SKIN.INI";  // references match without case
+    auto dialog = MakeDialog(stored);
+    int skinShown = -1, topLength = 0, topSize = 0, leftLength = 0, leftSize = 0;
+    std::wstring path;
+    dialog->script = [&](ScriptedPropsDlg& d) {
+        skinShown = d.Value(L"skin");
+        d.Shoot(1, L"props-skin");
+        d.Set(L"dockState", 3);
+        d.FindById(L"dockState")->FireEvent(L"changed", 0, nullptr);
+        d.Shoot(1, L"props-skin-left");
+        d.Set(L"dockState", 1);
+        const std::wstring image = host.dir.File(L"tag.bmp");
+        d.FindById(L"tag_image")->FireEvent(L"fsselected", 0, const_cast<wchar_t*>(image.c_str()));
+        topLength = d.Value(L"tag_length");
+        topSize = d.Value(L"tag_size");
+        d.Set(L"dockState", 3);
+        d.FindById(L"tag_image")->FireEvent(L"fsselected", 0, const_cast<wchar_t*>(image.c_str()));
+        leftLength = d.Value(L"tag_length");
+        leftSize = d.Value(L"tag_size");
+        path = d.Text(L"tag_image_path");
+        d.Set(L"skin", 0);  // the no-skin item
+        d.Press(IDOK);
+    };
+    EXPECT_EQ(IDOK, dialog->Run(nullptr));
+    EXPECT_EQ(1, skinShown);
+    EXPECT_EQ(20, topLength);
+    EXPECT_EQ(6, topSize);
+    EXPECT_EQ(6, leftLength);
+    EXPECT_EQ(20, leftSize);
+    EXPECT_EQ(host.dir.File(L"tag.bmp"), path);
+    EXPECT_EQ(L"", dialog->settings.skin);
+    EXPECT_EQ(static_cast<UINT>(kDockLeft), dialog->settings.dockState);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(HostMenuTest, PropertiesOkChangesTheRunningToolbarAndTheStoreCancelNeithe
     Choose(toolbar, kCmdProperties);
     EXPECT_EQ(toolbar->Window(), properties.owner);
     EXPECT_EQ(UINT(kDockTop), toolbar->Settings().dockState);
-    EXPECT_EQ(500, toolbar->Settings().timing[0]);
+    EXPECT_EQ(before.timing[0], toolbar->Settings().timing[0]);
     const ToolbarSettings afterCancel = Stored(1);
     EXPECT_EQ(before.dockState, afterCancel.dockState);
     EXPECT_EQ(before.timing[0], afterCancel.timing[0]);

@@ -61,6 +61,18 @@ inline HWND DialogOf(DWORD processId) {
     return search.found;
 }
 
+// Waits for a new toolbar's properties dialog in the process and presses its OK.
+inline bool AcceptNewToolbar(DWORD processId, DWORD milliseconds = 20000) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        if (HWND dialog = DialogOf(processId)) return PostMessageW(dialog, WM_COMMAND, IDOK, 0) != FALSE;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(20);
+    }
+    return false;
+}
+
 // A host started without waiting; killed at the end should a test fail half way.
 class HostProcess {
 public:

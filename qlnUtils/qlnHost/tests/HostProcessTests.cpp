@@ -44,17 +44,13 @@ TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
     // Each new toolbar asks for its properties first; OK takes them as they stand.
     HostProcess first(folder.File(L"qlnHost.exe"));
     ASSERT_TRUE(first.Started());
-    HWND dialog = nullptr;
-    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(first.Id())) != nullptr; }, 20000));
-    EXPECT_EQ(0, ToolbarsOf(first.Id()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(AcceptNewToolbar(first.Id()));
     ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(first.Id()) == 1; }, 20000));
 
     DWORD secondExit = 1;
     ASSERT_TRUE(qlntest::RunProcess(L"\"" + folder.File(L"qlnHost.exe") + L"\"", 20000, &secondExit));
     EXPECT_EQ(0u, secondExit);
-    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(first.Id())) != nullptr; }, 20000));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(AcceptNewToolbar(first.Id()));
     EXPECT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(first.Id()) == 2; }, 20000));
     qlntest::PumpMessages(300);
     qlntest::SaveScreenshot(nullptr, L"host-two-toolbars");

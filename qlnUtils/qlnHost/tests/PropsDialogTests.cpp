@@ -281,6 +281,9 @@ TEST_F(PropsDialogTest, OkFixesHostileFieldsAndKeepsWhatNoItemNames) {
         monitorItems = static_cast<int>(SendMessageW(d.Window(L"monitor"), CB_GETCOUNT, 0, 0));
         SendMessageW(d.Window(L"monitor"), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
         SendMessageW(d.Window(L"skin"), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        // Pages never shown have no controls to read: the ones edited are shown first.
+        d.Set(L"tabs", 2);
+        d.Set(L"tbAutohide", 1);
         d.SetText(L"tag_size", L"0");
         d.Set(L"tag_transparency", 0);
         d.SetText(L"hideDelay", L"-5");

@@ -50,6 +50,7 @@ TEST_F(ExitHostTest, CancelLeavesTheHostAndExitEndsItHoldingItsMutex) {
 
     HostProcess host(exe);
     ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(AcceptNewToolbar(host.Id()));  // the first toolbar's properties
     ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(host.Id()) == 1; }, 20000));
     ASSERT_TRUE(HostMutexExists());
 

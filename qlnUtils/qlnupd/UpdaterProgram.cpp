@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr int kTrayIconResource = 110;
-
 // The silent run's balloon in the notification area.
 class TrayShell : public ISilentRunShell {
 public:
     TrayShell(HINSTANCE instance, const CXUIEngine& engine) : m_instance(instance), m_engine(engine) {}
     void Notify(const wchar_t* titleId, const wchar_t* title, const wchar_t* textId, const wchar_t* text) override {
-        HICON icon = LoadIconW(m_instance, MAKEINTRESOURCEW(kTrayIconResource));
+        HICON icon = LoadIconW(m_instance, MAKEINTRESOURCEW(kUpdaterIconResource));
         if (!icon) icon = LoadIconW(nullptr, IDI_INFORMATION);
         const wchar_t* appName = m_engine.GetString(L"appname", nullptr, L"Quillon");
         CTrayIconWnd tray(m_instance);

@@ -6,5 +6,8 @@
 
 #include "Updater.h"
 
+// The program's icon resource, also the silent run's notification-area icon.
+constexpr int kUpdaterIconResource = 110;
+
 // Always 0, the exit code of every mode.
 int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlace& place);

@@ -46,7 +46,11 @@ def shapes(size):
 
 
 def render(size):
-    layers = shapes(size)
+    return render_layers(size, shapes(size))
+
+
+def render_layers(size, layers):
+    """Draws (inside-test, RGBA) layers over a transparent square, supersampled, as rows of RGBA."""
     pixels = []
     n = SUPERSAMPLE
     for py in range(size):
@@ -87,9 +91,9 @@ def bmp_entry(size, pixels):
     return header + bytes(body) + mask
 
 
-def main():
-    sizes = (16, 32, 48)
-    images = [bmp_entry(s, render(s)) for s in sizes]
+def write_ico(path, render_size, sizes=(16, 32, 48)):
+    """Writes a 32-bit icon with one image for each size, drawn by render_size(size)."""
+    images = [bmp_entry(s, render_size(s)) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
     for s, data in zip(sizes, images):
@@ -97,9 +101,12 @@ def main():
         offset += len(data)
     for data in images:
         out += data
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "qlnclear.ico")
     with open(path, "wb") as f:
         f.write(out)
+
+
+def main():
+    write_ico(os.path.join(os.path.dirname(os.path.abspath(__file__)), "qlnclear.ico"), render)
 
 
 if __name__ == "__main__":

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Handles.h"
 #include "ProgramPaths.h"
 #include "UninstallDialog.h"
+#include "UpdaterProgram.h"
 #include "UpdaterTestSupport.h"
 #include "XUIEngine.h"
 #include "qlntest.h"
@@ -42,6 +44,23 @@ public:
 };
 
 }  // namespace
+
+// The silent run's tray icon comes from the program's resources, at both sizes the shell asks
+// for; without it the run falls back to a stock icon.
+TEST(UpdaterResourcesTest, CarryTheIconAtTraySizes) {
+    for (const int size : {16, 32}) {
+        qln::UniqueIcon icon(static_cast<HICON>(LoadImageW(
+            GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kUpdaterIconResource), IMAGE_ICON, size, size, 0)));
+        ASSERT_TRUE(icon) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+        qln::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+        BITMAP bitmap{};
+        GetObjectW(colour.get(), sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        EXPECT_EQ(bitmap.bmBitsPixel, 32);
+    }
+}
 
 TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
     qlntest::TempDir dir;

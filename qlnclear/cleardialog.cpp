@@ -106,13 +106,17 @@ void CClearDialog::OnCommand(WPARAM wParam) {
 
 BOOL CClearDialog::OnOK(UINT) { return FALSE; }
 
+LRESULT CClearDialog::WindowProc(UINT message, WPARAM, LPARAM, BOOL& handled) {
+    handled = message == kScanReportMessage;
+    if (handled) ShowReport();
+    return 0;
+}
+
 BOOL CClearDialog::OnCancel(UINT) {
     if (!ScanRunning()) return TRUE;
     RequestStop();
     return FALSE;
 }
-
-bool CClearDialog::ScanRunning() const { return m_worker.IsRunning() && !m_workerFinished; }
 
 void CClearDialog::ChooseFolder() {
     CComScope com;
@@ -153,8 +157,7 @@ void CClearDialog::StartOrStop() {
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
-    m_counters = ScanCounters();
-    ShowCounters(dialog, m_counters);
+    ShowCounters(dialog, ScanCounters());
     EnableOptions(dialog, false);
     SendDlgItemMessageA(dialog, IDC_RESULTS, LVM_DELETEALLITEMS, 0, 0);
     // A worker that has finished its work may not have returned yet.
@@ -164,12 +167,18 @@ void CClearDialog::StartOrStop() {
 
     SetDlgItemTextA(dialog, IDC_START, "Stop");
     m_scanWindow = dialog;
+    m_counters = ScanCounters();
     m_currentFolder[0] = 0;
     m_folderChanged = false;
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        m_report = ScanReport();
+        m_reportPosted = false;
+    }
     m_progressPacer.Shown(GetTickCount());
-    InterlockedExchange(&m_workerFinished, 0);
+    m_scanning = true;
     if (!m_worker.Start(WorkerMain, this)) {
-        InterlockedExchange(&m_workerFinished, 1);
+        m_scanning = false;
         SetDlgItemTextA(dialog, IDC_START, "Start");
         EnableOptions(dialog, true);
     }
@@ -184,49 +193,83 @@ void CClearDialog::RunWorker() {
     CFolderScanner scanner(m_options, m_counters, m_stopFlag, *this);
     scanner.Run(m_folder, *m_drives);
 
-    // The final figures, whether the walk ended or was stopped.
-    SendProgress();
-    HWND dialog = m_scanWindow;
-    SetDlgItemTextA(dialog, IDC_START, "Start");
-    SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, "");
-    EnableOptions(dialog, true);
-    InterlockedExchange(&m_workerFinished, 1);
+    // The final figures, whether the walk ended or was stopped. This report must arrive:
+    // the dialog stays in its running state until it does.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_reportLock);
+            m_report.counters = m_counters;
+            m_report.finished = true;
+            PostReport();
+            if (m_reportPosted) return;
+        }
+        if (!IsWindow(m_scanWindow)) return;
+        Sleep(10);  // the dialog's queue is full
+    }
 }
 
 void CClearDialog::OnFolderEntered(const char* folder) {
     lstrcpynA(m_currentFolder, folder, MAX_PATH);
     m_folderChanged = true;
-    if (m_progressPacer.Due(GetTickCount())) SendProgress();
+    if (m_progressPacer.Due(GetTickCount())) PublishProgress();
+    if (m_hold) m_hold->OnFolderEntered(folder, m_stopFlag);
 }
 
 void CClearDialog::OnCountersChanged(const ScanCounters&) {
-    if (m_progressPacer.Due(GetTickCount())) SendProgress();
+    if (m_progressPacer.Due(GetTickCount())) PublishProgress();
 }
 
-void CClearDialog::SendProgress() { SendMessageA(m_scanWindow, kShowProgressMessage, 0, 0); }
-
-LRESULT CClearDialog::WindowProc(UINT message, WPARAM, LPARAM, BOOL& handled) {
-    handled = message == kShowProgressMessage;
-    if (handled) ShowProgress();
-    return 0;
-}
-
-void CClearDialog::ShowProgress() {
-    HWND dialog = GetHwnd();
-    ShowCounters(dialog, m_counters);
-    if (!m_folderChanged) return;
-    SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, m_currentFolder);
-    m_folderChanged = false;
+void CClearDialog::PublishProgress() {
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    m_report.counters = m_counters;
+    if (m_folderChanged) {
+        m_report.folder = m_currentFolder;
+        m_report.folderChanged = true;
+        m_folderChanged = false;
+    }
+    PostReport();
 }
 
 void CClearDialog::OnFileHandled(const char* fileName, const char* folder, ClearAction action) {
-    HWND list = GetDlgItem(m_scanWindow, IDC_RESULTS);
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    item.pszText = const_cast<char*>(fileName);
-    const int row = (int)SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
-    if (row < 0) return;
-    SetSubItem(list, row, 1, folder);
-    SetSubItem(list, row, 2, ClearActionText(action));
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    m_report.rows.push_back(ResultRow{fileName, folder, action});
+    PostReport();
+}
+
+void CClearDialog::PostReport() {
+    // One message at a time: the dialog takes everything gathered when it comes.
+    if (!m_reportPosted) m_reportPosted = PostMessageA(m_scanWindow, kScanReportMessage, 0, 0) != FALSE;
+}
+
+void CClearDialog::ShowReport() {
+    ScanReport report;
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        report.counters = m_report.counters;
+        report.folder = m_report.folder;
+        report.folderChanged = m_report.folderChanged;
+        report.rows.swap(m_report.rows);
+        report.finished = m_report.finished;
+        m_report.folderChanged = false;
+        m_reportPosted = false;
+    }
+    HWND dialog = GetHwnd();
+    if (report.folderChanged && !report.finished) SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, report.folder.c_str());
+    HWND list = GetDlgItem(dialog, IDC_RESULTS);
+    for (const ResultRow& result : report.rows) {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+        item.pszText = const_cast<char*>(result.fileName.c_str());
+        const int row = (int)SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+        if (row < 0) continue;
+        SetSubItem(list, row, 1, result.folder.c_str());
+        SetSubItem(list, row, 2, ClearActionText(result.action));
+    }
+    ShowCounters(dialog, report.counters);
+    if (!report.finished || !m_scanning) return;
+    m_scanning = false;
+    SetDlgItemTextA(dialog, IDC_START, "Start");
+    SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, "");
+    EnableOptions(dialog, true);
 }

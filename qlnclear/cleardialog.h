@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "clearrules.h"
 #include "fixeddrives.h"
 #include "folderscanner.h"
@@ -11,15 +15,28 @@
 #include "simpledialog.h"
 #include "WorkerThread.h"
 
+// Lets a test hold a scan at a known point: called on the worker as it enters each folder,
+// once the counters include that folder.
+class IScanHold {
+public:
+    virtual void OnFolderEntered(const char* folder, const volatile LONG& stopFlag) = 0;
+
+protected:
+    ~IScanHold() = default;
+};
+
 class CClearDialog : public CSimpleDialog, private IScanObserver {
 public:
     static constexpr DWORD kProgressIntervalMs = 50;
+    // Posted by the worker: news waits in the report.
+    static constexpr UINT kScanReportMessage = WM_APP + 1;
 
     CClearDialog();
     ~CClearDialog() override;
 
     // Where an all-drives scan looks; the machine's fixed drives unless replaced.
     void SetDriveSource(IDriveSource* drives) { m_drives = drives ? drives : &m_fixedDrives; }
+    void SetScanHold(IScanHold* hold) { m_hold = hold; }
 
     void OnCommand(WPARAM wParam) override;
     BOOL OnCancel(UINT commandId) override;
@@ -28,12 +45,22 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
-    // Sent by the worker: show the counters and the folder as they are now.
-    static constexpr UINT kShowProgressMessage = WM_APP + 1;
+    struct ResultRow {
+        std::string fileName, folder;
+        ClearAction action;
+    };
+    // What the worker has to show, handed over under m_reportLock.
+    struct ScanReport {
+        ScanCounters counters;
+        std::string folder;
+        bool folderChanged = false;
+        std::vector<ResultRow> rows;
+        bool finished = false;
+    };
 
     void ChooseFolder();
     void StartOrStop();
-    bool ScanRunning() const;
+    bool ScanRunning() const { return m_scanning; }
     void RequestStop() { InterlockedExchange(&m_stopFlag, 1); }
     void ReadOptions();
     void EnableOptions(HWND dialog, bool enable);
@@ -41,29 +68,33 @@ private:
     static unsigned __stdcall WorkerMain(void* parameter);
     void RunWorker();
 
-    // Called on the worker thread. The counters and folder are shown by the dialog's
-    // thread on one message, at most every kProgressIntervalMs while scanning and once
-    // more at the end: a message per file, or per control, would cost more than the file.
+    // Called on the worker thread. They only fill the report and post, at most every
+    // kProgressIntervalMs for the counters while scanning, and once more at the end.
     void OnFolderEntered(const char* folder) override;
     void OnCountersChanged(const ScanCounters& counters) override;
-    void SendProgress();
-    // On the dialog's thread, while the worker waits in SendProgress.
-    void ShowProgress();
     void OnFileHandled(const char* fileName, const char* folder, ClearAction action) override;
+    void PublishProgress();
+    void PostReport();  // m_reportLock held
+
+    // On the dialog's thread: shows what the report holds.
+    void ShowReport();
 
     volatile LONG m_stopFlag = 0;
-    // Set by the worker as its last act: it touches nothing of the dialog afterwards.
-    volatile LONG m_workerFinished = 1;
+    bool m_scanning = false;  // the dialog's view: until the worker's last report is shown
     char m_folder[MAX_PATH] = "";  // empty: all fixed drives
     ClearOptions m_options;
-    ScanCounters m_counters;
     CFixedDrives m_fixedDrives;
     IDriveSource* m_drives = &m_fixedDrives;
-    HWND m_scanWindow = nullptr;  // the dialog, as the worker sees it
-    // The worker's: the folder being scanned, shown with the counters.
+    IScanHold* m_hold = nullptr;
+    HWND m_scanWindow = nullptr;  // the dialog, as the worker posts to it
+    // The worker's own: the running figures and the folder being scanned.
+    ScanCounters m_counters;
     char m_currentFolder[MAX_PATH] = "";
     bool m_folderChanged = false;
     CProgressPacer m_progressPacer{kProgressIntervalMs};
+    std::mutex m_reportLock;
+    ScanReport m_report;
+    bool m_reportPosted = false;  // a report message is on its way
     // Last, so that it is joined before anything above is freed.
     CWorkerThread m_worker;
 };

@@ -36,10 +36,40 @@ private:
     std::string m_root;
 };
 
+// Once armed, holds the next scan as it enters its third folder (the root, one whole
+// sub-folder, then the next) until the scan is told to stop: a stop lands at a known point,
+// however fast the scan.
+class CScanHold : public IScanHold {
+public:
+    static const LONG kHeldAtFolder = 3;
+    CScanHold() : m_reached(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CScanHold() { CloseHandle(m_reached); }
+    CScanHold(const CScanHold&) = delete;
+    CScanHold& operator=(const CScanHold&) = delete;
+    void Arm() {
+        ResetEvent(m_reached);
+        InterlockedExchange(&m_entered, 0);
+        InterlockedExchange(&m_armed, 1);
+    }
+    bool Reached(DWORD timeoutMs) {
+        return qlntest::PumpUntil([&] { return WaitForSingleObject(m_reached, 0) == WAIT_OBJECT_0; }, timeoutMs);
+    }
+    void OnFolderEntered(const char*, const volatile LONG& stopFlag) override {
+        if (!m_armed || InterlockedIncrement(&m_entered) != kHeldAtFolder) return;
+        InterlockedExchange(&m_armed, 0);
+        SetEvent(m_reached);
+        for (int waited = 0; !stopFlag && waited < 20000; waited += 5) Sleep(5);
+    }
+
+private:
+    HANDLE m_reached;
+    volatile LONG m_armed = 0, m_entered = 0;
+};
+
 // The dialog on a thread of its own, as the program's only window.
 class CDialogThread {
 public:
-    explicit CDialogThread(IDriveSource* drives) : m_drives(drives) {
+    CDialogThread(IDriveSource* drives, IScanHold* hold) : m_drives(drives), m_hold(hold) {
         m_thread = (HANDLE)_beginthreadex(nullptr, 0, Run, this, 0, &m_threadId);
     }
     ~CDialogThread() {
@@ -69,6 +99,7 @@ private:
         auto self = static_cast<CDialogThread*>(parameter);
         CClearDialog dialog;
         dialog.SetDriveSource(self->m_drives);
+        dialog.SetScanHold(self->m_hold);
         self->result = dialog.DoModal(nullptr, GetModuleHandleA(nullptr));
         return 0;
     }
@@ -89,6 +120,7 @@ private:
     }
 
     IDriveSource* m_drives;
+    IScanHold* m_hold;
     HANDLE m_thread = nullptr;
     unsigned m_threadId = 0;
 };
@@ -157,12 +189,21 @@ bool OptionsEnabled(HWND dialog) {
 
 bool Idle(HWND dialog) { return ItemText(dialog, IDC_START) == "Start" && OptionsEnabled(dialog); }
 
-// Folders of files, each with a virtual-folder file and a v2.2 settings file: long
-// enough to scan that a user can stop it.
+// Folders of files, each with a virtual-folder file and a v2.2 settings file.
 struct BigTree {
     static const int kFolders = 60, kPlainFiles = 40;
     DWORD files = kFolders * (kPlainFiles + 2), folders = kFolders + 1, found = kFolders * 2;
+    // Where a held scan stops: in the root, one whole folder seen, the next entered.
+    DWORD heldFiles = kPlainFiles + 2, heldFolders = CScanHold::kHeldAtFolder, heldFound = 2;
 };
+
+// The exact figures a stopped or finished scan leaves, and one row per hit.
+void ExpectFigures(HWND dialog, DWORD files, DWORD folders, DWORD found) {
+    EXPECT_EQ(files, ItemNumber(dialog, IDC_TOTAL_FILES));
+    EXPECT_EQ(folders, ItemNumber(dialog, IDC_TOTAL_FOLDERS));
+    EXPECT_EQ(found, ItemNumber(dialog, IDC_FOUND));
+    EXPECT_EQ((int)found, RowCount(dialog));
+}
 
 void MakeBigTree(const std::string& root) {
     for (int f = 0; f < BigTree::kFolders; ++f) {
@@ -194,7 +235,8 @@ TEST(ClearDialog, UserChoosesFolderStartsStopsAndStartsAgain) {
     BigTree tree;
 
     CCountingDrives drives(driveRoot);
-    CDialogThread run(&drives);
+    CScanHold hold;
+    CDialogThread run(&drives, &hold);
     HWND dialog = nullptr;
     ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = run.Window()) != nullptr; }, 10000));
     qlntest::PumpMessages(300);
@@ -255,23 +297,22 @@ TEST(ClearDialog, UserChoosesFolderStartsStopsAndStartsAgain) {
     ASSERT_EQ(treeRoot, ItemText(dialog, IDC_FOLDER));
 
     // Start, then Escape stops the scan and keeps the dialog open.
+    hold.Arm();
     Click(GetDlgItem(dialog, IDC_START));
-    ASSERT_TRUE(qlntest::PumpUntil([&] { return ItemNumber(dialog, IDC_TOTAL_FILES) > 0; }, 5000));
+    ASSERT_TRUE(hold.Reached(10000));
     EXPECT_EQ("Stop", ItemText(dialog, IDC_START));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SELECT_FOLDER)));
     PressKey(dialog, VK_ESCAPE);
     ASSERT_TRUE(qlntest::PumpUntil([&] { return Idle(dialog); }, 10000));
     EXPECT_FALSE(run.Ended(0));
-    EXPECT_LT(ItemNumber(dialog, IDC_TOTAL_FILES), tree.files);
+    ExpectFigures(dialog, tree.heldFiles, tree.heldFolders, tree.heldFound);
     EXPECT_EQ("", ItemText(dialog, IDC_CURRENT_FOLDER));
 
     // Start again: a fresh, complete count.
     Click(GetDlgItem(dialog, IDC_START));
     ASSERT_TRUE(qlntest::PumpUntil([&] { return Idle(dialog) && ItemNumber(dialog, IDC_TOTAL_FILES) == tree.files; },
                                    60000));
-    EXPECT_EQ(tree.folders, ItemNumber(dialog, IDC_TOTAL_FOLDERS));
-    EXPECT_EQ(tree.found, ItemNumber(dialog, IDC_FOUND));
-    ASSERT_EQ((int)tree.found, RowCount(dialog));
+    ExpectFigures(dialog, tree.files, tree.folders, tree.found);
     EXPECT_EQ("List", RowText(dialog, 0, 2));
     EXPECT_EQ(0u, RowText(dialog, 0, 1).find(treeRoot + "\\folder"));
     Click(GetDlgItem(dialog, IDC_REMOVE_PLUGINS));  // a ticked box of a user's own choice
@@ -279,11 +320,12 @@ TEST(ClearDialog, UserChoosesFolderStartsStopsAndStartsAgain) {
     qlntest::SaveScreenshot(dialog, L"qlnclear-dialog");
 
     // A second Start while scanning acts as Stop.
+    hold.Arm();
     Click(GetDlgItem(dialog, IDC_START));
-    ASSERT_TRUE(qlntest::PumpUntil([&] { return ItemNumber(dialog, IDC_TOTAL_FILES) > 0; }, 5000));
+    ASSERT_TRUE(hold.Reached(10000));
     Click(GetDlgItem(dialog, IDC_START));
     ASSERT_TRUE(qlntest::PumpUntil([&] { return Idle(dialog); }, 10000));
-    EXPECT_LT(ItemNumber(dialog, IDC_TOTAL_FILES), tree.files);
+    ExpectFigures(dialog, tree.heldFiles, tree.heldFolders, tree.heldFound);
 
     // Deleting in the chosen folder asks nothing and removes the hits.
     Click(GetDlgItem(dialog, IDC_LIST_ONLY));
@@ -292,7 +334,7 @@ TEST(ClearDialog, UserChoosesFolderStartsStopsAndStartsAgain) {
     ASSERT_TRUE(qlntest::PumpUntil([&] { return Idle(dialog) && ItemNumber(dialog, IDC_TOTAL_FILES) == tree.files; },
                                    60000));
     EXPECT_EQ(nullptr, run.OtherDialog(dialog));
-    EXPECT_EQ(tree.found, ItemNumber(dialog, IDC_FOUND));
+    ExpectFigures(dialog, tree.files, tree.folders, tree.found);
     EXPECT_EQ("Deleted", RowText(dialog, 0, 2));
     EXPECT_FALSE(Exists(treeRoot + "\\folder7\\QLNDATA"));
     EXPECT_FALSE(Exists(treeRoot + "\\folder7\\namespace.fld"));

@@ -237,3 +237,19 @@ void BuildInstalledList(const UpdaterPlace& place, ComponentArray* components) {
         return StrCmpIW(a.name.c_str(), b.name.c_str()) < 0;
     });
 }
+
+void MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks) {
+    const std::wstring hiddenIni = place.HiddenFile();
+    for (size_t i = 0; i < records.size() && i < ticks.size(); ++i) {
+        // A hidden group heads the list only for its shown members: leaving it unticked must
+        // not bring back its hidden ones.
+        if (records[i].isGroup && !ticks[i]) continue;
+        WritePrivateProfileStringW(L"favorites", records[i].guid.c_str(), ticks[i] ? L"0" : L"1", hiddenIni.c_str());
+    }
+}
+
+void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks) {
+    const std::wstring hiddenIni = place.HiddenFile();
+    for (size_t i = 0; i < records.size() && i < ticks.size(); ++i)
+        if (ticks[i]) WritePrivateProfileStringW(L"favorites", records[i].guid.c_str(), L"1", hiddenIni.c_str());
+}

@@ -2,6 +2,7 @@
 // installed components and the hidden ones.
 #pragma once
 
+#include "UpdateTicks.h"
 #include "Updater.h"
 
 // Fills components from the catalogue at path with the records that are worth offering:
@@ -17,6 +18,12 @@ void BuildInstalledList(const UpdaterPlace& place, ComponentArray* components);
 
 // Components of the local catalogue that the user hid, with their groups.
 void BuildHiddenList(const UpdaterPlace& place, ComponentArray* components);
+
+// Hide: every ticked record of the list is hidden from now on, every unticked one shown
+// (an unticked group keeps its mark).
+void MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
+// Restore: the ticked records are shown again.
+void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
 
 // Removes groups without members and sets each member's indent.
 void TidyComponents(ComponentArray* components);

@@ -180,6 +180,15 @@ TEST_F(EngineTest, CatalogueKeepsWhatIsWorthOffering) {
     // The hidden list: hidden records with their groups, no version or setup test.
     BuildHiddenList(place, &list);
     EXPECT_EQ((std::vector<std::string>{"D:0", "E:0", "E12:1"}), Rows(list));
+
+    // Restoring D shows it again; hiding A2 (ticked) keeps B6 (unticked) shown and E12
+    // hidden, though its hidden group heads the list for E10.
+    MarkRestored(place, list, {true, false, false});
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 1, &list));
+    EXPECT_EQ((std::vector<std::string>{"A:0", "A2:1", "A4:1", "B:0", "B6:1", "D:0", "E:0", "E10:1"}), Rows(list));
+    MarkHidden(place, list, {false, true, false, false, false, false, false, false});
+    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 1, &list));
+    EXPECT_EQ((std::vector<std::string>{"A:0", "A4:1", "B:0", "B6:1", "D:0", "E:0", "E10:1"}), Rows(list));
 }
 
 TEST_F(EngineTest, InstalledVersionsFromServerFileAndInstalledXml) {

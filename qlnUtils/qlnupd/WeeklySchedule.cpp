@@ -64,3 +64,16 @@ bool DeleteScheduledRun() {
     const std::wstring schtasks = SchtasksPath();
     return !schtasks.empty() && RunHidden(DeleteScheduleCommandLine(schtasks)) == 0;
 }
+
+std::vector<std::wstring> ScheduleHourTexts() {
+    std::vector<std::wstring> texts;
+    for (WORD hour = 0; hour < 24; ++hour) {
+        SYSTEMTIME time{};
+        time.wHour = hour;
+        wchar_t text[64] = L"";
+        if (!GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, text, ARRAYSIZE(text)))
+            swprintf(text, ARRAYSIZE(text), L"%u:00", hour);
+        texts.push_back(text);
+    }
+    return texts;
+}

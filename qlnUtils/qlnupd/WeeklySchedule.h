@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr wchar_t kScheduleTaskName[] = L"QLNUpdate";
 
@@ -29,3 +30,6 @@ bool DeleteScheduledRun();
 
 // Windows NT 6 or later, where schtasks knows these switches.
 bool SchedulerAvailable();
+
+// The 24 choices of the hour box: each hour on the hour in the user's time format, without seconds.
+std::vector<std::wstring> ScheduleHourTexts();

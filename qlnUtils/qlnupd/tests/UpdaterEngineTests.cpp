@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,16 @@ TEST(StartTest, OneRunPerProgramFolder) {
         EXPECT_TRUE(second.First());
     }
     EXPECT_TRUE(UpdaterInstance(L"D:\\x\\").First());  // the first run ended
+}
+
+TEST(ScheduleTest, HourChoicesWithoutSeconds) {
+    const std::vector<std::wstring> hours = ScheduleHourTexts();
+    ASSERT_EQ(hours.size(), 24u);
+    for (size_t i = 0; i < hours.size(); ++i) {
+        EXPECT_FALSE(hours[i].empty()) << i;
+        EXPECT_LE(std::count(hours[i].begin(), hours[i].end(), L':'), 1) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(hours[i], hours[j]) << i;
+    }
 }
 
 TEST(ScheduleTest, CreateLines) {

@@ -29,13 +29,6 @@ public:
     ~WithoutRegisteredBand() { RegisterStandin(); }
 };
 
-// The host and the stand-in launch bar in a portable folder without a store.
-bool MakePortableHost(const qlntest::TempDir& folder) {
-    return CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE) &&
-           CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE) &&
-           qlntest::WriteFileBytes(folder.File(L"portable"), "");
-}
-
 TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
     qlntest::TempDir folder(L"hostrun");
     ASSERT_TRUE(MakePortableHost(folder));

@@ -23,4 +23,11 @@ inline bool RegisterStandin() {
     FreeLibrary(dll);
     return ok;
 }
+
+// The host and the stand-in launch bar in a portable folder without a store.
+inline bool MakePortableHost(const qlntest::TempDir& folder) {
+    return CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE) &&
+           CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE) &&
+           qlntest::WriteFileBytes(folder.File(L"portable"), "");
+}
 #endif

@@ -42,10 +42,8 @@ protected:
 TEST_F(ExitHostTest, CancelLeavesTheHostAndExitEndsItHoldingItsMutex) {
     // A portable host beside its band, so nothing of the prefix's registration counts.
     qlntest::TempDir folder(L"exithost");
+    ASSERT_TRUE(MakePortableHost(folder));
     const std::wstring exe = folder.File(L"qlnHost.exe");
-    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), exe.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
     ASSERT_FALSE(HostMutexExists());
 
     HostProcess host(exe);

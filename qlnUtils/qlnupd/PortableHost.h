@@ -1,0 +1,45 @@
+// A portable components manager shares its folder with the standalone toolbar host, whose
+// files a batch may replace or remove: the host is asked to exit before the batch and kept
+// from starting meanwhile by holding its single-instance mutex, and started again after
+// the batch when the user asked for that.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Handles.h"
+#include "HostSignals.h"
+#include "Updater.h"
+
+class CXUIEngine;
+
+class CPortableHostGuard {
+public:
+    // The mutex name and the host program are the host's outside tests.
+    CPortableHostGuard(CXUIEngine* engine, const UpdaterPlace& place,
+                       const wchar_t* mutexName = qln::kSingleInstanceMutex, const wchar_t* hostProgram = L"qlnhost.exe");
+    virtual ~CPortableHostGuard();
+    CPortableHostGuard(const CPortableHostGuard&) = delete;
+    CPortableHostGuard& operator=(const CPortableHostGuard&) = delete;
+
+    // Before a batch. In portable mode with the host running, the exit-host dialog asks
+    // the user to end it; false when the user cancelled (the batch must not run). True
+    // otherwise: nothing to do, or the host's mutex is held now.
+    virtual bool Acquire(HWND owner);
+    // After the batch: lets the mutex go and starts the host again when the user ticked
+    // "start" in the dialog of this batch. Nothing when nothing was acquired.
+    virtual void Release();
+
+    bool HoldsMutex() const { return static_cast<bool>(m_mutex); }
+    // Milliseconds between the exit dialog's looks at the host (its own default outside tests).
+    UINT tickMilliseconds;
+
+private:
+    CXUIEngine* m_engine;
+    UpdaterPlace m_place;
+    const wchar_t* m_mutexName;
+    std::wstring m_hostProgram;
+    qln::UniqueKernelHandle m_mutex;
+    bool m_startHost = false;
+};

@@ -1,0 +1,224 @@
+// The portable host guard around a batch: when the exit dialog shows, what the user's
+// answer and "start" box do, and against the real toolbar host in a portable folder that
+// it closes and starts again.
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ExitQlnDlg.h"
+#include "HostProcess.h"
+#include "HostTestPaths.h"
+#include "PortableHost.h"
+#include "UpdaterTestSupport.h"
+#include "XUIImageEngine.h"
+#include "qlntest.h"
+
+namespace {
+
+// The dialog runs inside Acquire, so the test reaches it through a thread timer: each
+// tick hands the exit dialog's window, once shown, to the step until it says it is done.
+class ExitDialogDriver {
+public:
+    using Step = std::function<bool(HWND dialog)>;
+    explicit ExitDialogDriver(Step step) : m_step(std::move(step)) {
+        s_current = this;
+        m_timer = SetTimer(nullptr, 0, 25, &ExitDialogDriver::Tick);
+    }
+    ~ExitDialogDriver() {
+        KillTimer(nullptr, m_timer);
+        s_current = nullptr;
+    }
+    bool Shown() const { return m_shown; }
+
+private:
+    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(window, caption, 64);
+        if (!IsWindowVisible(window) || wcscmp(caption, L"Exit Standalone Quillon") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        ExitDialogDriver* self = s_current;
+        if (!self || self->m_done || self->m_busy) return;
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        self->m_shown = true;
+        self->m_busy = true;
+        self->m_done = self->m_step(dialog);
+        self->m_busy = false;
+    }
+
+    static inline ExitDialogDriver* s_current = nullptr;
+    Step m_step;
+    UINT_PTR m_timer = 0;
+    bool m_shown = false, m_done = false, m_busy = false;
+};
+
+struct ChildSearch {
+    const wchar_t* text;
+    HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<ChildSearch*>(context);
+    wchar_t text[128] = {};
+    GetWindowTextW(window, text, 128);
+    if (wcscmp(text, search->text) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+void Click(HWND dialog, const wchar_t* text) {
+    ChildSearch search = {text, nullptr};
+    EnumChildWindows(dialog, FindChild, reinterpret_cast<LPARAM>(&search));
+    ASSERT_TRUE(search.found) << Narrow(text);
+    SendMessageW(search.found, BM_CLICK, 0, 0);
+}
+
+std::wstring WindowsPath(const std::wstring& folder) { return folder + L"\\"; }
+
+class PortableHostTest : public ::testing::Test {
+protected:
+    struct Com {
+        Com() { CoInitialize(nullptr); }
+        ~Com() { CoUninitialize(); }
+    } com;
+    CMyXUIEngine engine{GetModuleHandleW(nullptr)};
+};
+
+// A mutex of the test's own stands for the host's, and the fake setup, copied as the
+// host program, logs each start.
+TEST_F(PortableHostTest, TheDialogAndTheStartChoiceDecideWhatHappensAroundABatch) {
+    enum Answer { kNoDialog, kCancel, kHostExitsStartUnticked, kHostExitsStartTicked };
+    struct Case {
+        const char* name;
+        bool portable;
+        bool hostRunning;
+        Answer answer;
+        bool acquired;
+        int starts;  // host starts after Release
+    } cases[] = {
+        {"installed mode", false, true, kNoDialog, true, 0},
+        {"host not running", true, false, kNoDialog, true, 0},
+        {"cancelled", true, true, kCancel, false, 0},
+        {"start unticked", true, true, kHostExitsStartUnticked, true, 0},
+        {"start ticked", true, true, kHostExitsStartTicked, true, 1},
+    };
+    const std::wstring name = L"QlnPortableHostTest-" + std::to_wstring(GetCurrentProcessId());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qlntest::TempDir folder(L"guard");
+        ASSERT_TRUE(CopyFileW((TestFolder() + L"qlnupd_fake_setup.exe").c_str(), folder.File(L"qlnhost.exe").c_str(),
+                              FALSE));
+        const std::wstring log = folder.File(L"starts.log");
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+        UpdaterPlace place;
+        place.programFolder = WindowsPath(folder.Path());
+        place.portable = c.portable;
+        qln::UniqueKernelHandle host;
+        if (c.hostRunning) host.reset(CreateMutexW(nullptr, FALSE, name.c_str()));
+
+        CPortableHostGuard guard(&engine, place, name.c_str());
+        guard.tickMilliseconds = 50;
+        ExitDialogDriver driver([&](HWND dialog) {
+            if (c.answer == kCancel) {
+                Click(dialog, L"Cancel");
+                return true;
+            }
+            if (c.answer == kHostExitsStartUnticked)
+                Click(dialog, L"Start Standalone Quillon after installation is finished.");
+            host.reset();
+            return true;
+        });
+        EXPECT_EQ(c.acquired, guard.Acquire(nullptr));
+        EXPECT_EQ(c.answer != kNoDialog, driver.Shown());
+        const bool held = c.answer == kHostExitsStartUnticked || c.answer == kHostExitsStartTicked;
+        EXPECT_EQ(held, guard.HoldsMutex());
+        if (held) {
+            // The host's name is taken while the batch runs.
+            qln::UniqueKernelHandle probe(CreateMutexW(nullptr, FALSE, name.c_str()));
+            EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+        }
+        guard.Release();
+        EXPECT_FALSE(guard.HoldsMutex());
+        EXPECT_EQ(static_cast<bool>(host), HostMutexExists(name.c_str()));
+        auto starts = [&] {
+            std::string lines;
+            qlntest::ReadFileBytes(log, &lines);
+            return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+        };
+        if (c.starts) qlntest::PumpUntil([&] { return starts() == c.starts; }, 10000);
+        // A later batch with the host gone shows nothing and starts nothing more.
+        host.reset();
+        EXPECT_TRUE(guard.Acquire(nullptr));
+        guard.Release();
+        qlntest::PumpMessages(500);
+        EXPECT_EQ(c.starts, starts());
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", nullptr);
+    }
+}
+
+// The process of a shown toolbar window of any process, or 0.
+BOOL CALLBACK FindAnyToolbar(HWND window, LPARAM process) {
+    wchar_t name[16] = {};
+    if (!IsWindowVisible(window) || !GetClassNameW(window, name, 16) || wcscmp(name, qlnhost::kToolbarWindowClass) != 0)
+        return TRUE;
+    GetWindowThreadProcessId(window, reinterpret_cast<DWORD*>(process));
+    return FALSE;
+}
+
+DWORD AnyToolbarProcess() {
+    DWORD process = 0;
+    EnumWindows(FindAnyToolbar, reinterpret_cast<LPARAM>(&process));
+    return process;
+}
+
+TEST_F(PortableHostTest, TheRealHostIsClosedForTheBatchAndStartedAgainAfterIt) {
+    qlntest::TempDir folder(L"guardhost");
+    ASSERT_TRUE(MakePortableHost(folder));
+    ASSERT_FALSE(HostMutexExists());
+    HostProcess host(folder.File(L"qlnHost.exe"));
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(AcceptNewToolbar(host.Id()));
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(host.Id()) == 1; }, 20000));
+
+    UpdaterPlace place;
+    place.programFolder = WindowsPath(folder.Path());
+    place.portable = true;
+    CPortableHostGuard guard(&engine, place);
+    ExitDialogDriver driver([&](HWND dialog) {
+        qlntest::PumpMessages(300);
+        qlntest::SaveScreenshot(nullptr, L"qlnupd-portable-exit-host");
+        Click(dialog, L"Exit Quillon");
+        return true;
+    });
+    ASSERT_TRUE(guard.Acquire(nullptr));
+    EXPECT_TRUE(driver.Shown());
+    DWORD hostExit = 1;
+    EXPECT_TRUE(host.WaitExit(20000, &hostExit));
+    EXPECT_EQ(0u, hostExit);
+    EXPECT_TRUE(guard.HoldsMutex());
+
+    // "start" stays ticked: the host comes back from its folder with its stored toolbar.
+    guard.Release();
+    DWORD again = 0;
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (again = AnyToolbarProcess()) != 0; }, 20000));
+    qln::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, again));
+    ASSERT_TRUE(process);
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    ASSERT_TRUE(QueryFullProcessImageNameW(process.get(), 0, image, &length));
+    EXPECT_EQ(0, _wcsicmp(image, folder.File(L"qlnHost.exe").c_str())) << Narrow(image);
+    EXPECT_TRUE(HostMutexExists());
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(qln::kHostExitMessage), 0, 0);
+    DWORD againExit = 1;
+    if (!qlntest::FinishProcess(process.release(), 20000, &againExit)) ADD_FAILURE() << "the host did not exit";
+}
+
+}  // namespace

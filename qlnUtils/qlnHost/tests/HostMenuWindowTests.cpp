@@ -311,8 +311,8 @@ TEST_F(HostMenuTest, SwitchesReachTheWindowAndTheShell) {
     Choose(toolbar, kCmdAlwaysOnTop);
     EXPECT_NE(0, GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-    // The properties dialog is not there yet: the command changes nothing and the hot key
-    // is registered again afterwards.
+    // Properties taken as they stand: nothing moves, and the hot key, let go while the
+    // dialog runs, is registered again afterwards.
     WriteStore(StoredToolbar(2, "dockState=\"2\" showHotkey=\"577\""));
     CQlnHostWindow* withKey = CQlnHostWindow::Open(&context, 2);
     ASSERT_NE(nullptr, withKey);
@@ -526,6 +526,66 @@ TEST(HostMenuProcessTest, TranslatedMenuOfTheRunningHostAndItsExit) {
     EXPECT_EQ(0u, exitCode);
     EXPECT_EQ((std::vector<int>{1}), ToolbarStore(folder.File(L"profile\\standalone.xml")).ToolbarIds());
     EXPECT_TRUE(run.Exists());
+    OleUninitialize();
+}
+
+TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuMoveItsToolbarAndAreStoredOnOkOnly) {
+    OleInitialize(nullptr);
+    ASSERT_TRUE(RegisterStandin());
+    qlntest::TempDir folder(L"hostprops");
+    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\standalone.xml"),
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"2\"><toolbars>" +
+                                            StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\"") +
+                                            "</toolbars></qlnhost>"));
+
+    HostProcess host(folder.File(L"qlnHost.exe"));
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(host.Id()) == 1; }, 20000));
+    HWND toolbar = ToolbarWindowsOf(host.Id()).front();
+    qlntest::PumpMessages(300);
+    const int screenBottom = GetSystemMetrics(SM_CYSCREEN);
+    // Bottom chosen in the dialog the menu opens, then the dialog ended with `button`.
+    auto chooseBottom = [&](int button) {
+        PostMessageW(toolbar, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toolbar), MAKELPARAM(-1, -1));
+        HWND popup = nullptr;
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return (popup = OpenMenuOf(host.Id())) != nullptr; }, 10000));
+        // Two band items, "Dock", "Close Toolbar", "New Toolbar", then "Toolbar Properties".
+        for (int i = 0; i < 6; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+        HWND dialog = nullptr;
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 10000));
+        qlntest::PumpMessages(300);
+        if (button == IDOK) qlntest::SaveScreenshot(nullptr, L"host-properties-from-menu");
+        HWND side = PropertiesControl(dialog, folder.File(L"qlnHost.exe"), L"dockState");
+        ASSERT_NE(nullptr, side);
+        SendMessageW(side, CB_SETCURSEL, 1, 0);
+        PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+        qlntest::PumpMessages(300);
+    };
+    const std::wstring storePath = folder.File(L"profile\\standalone.xml");
+    ToolbarRecord record;
+    RECT rect;
+
+    chooseBottom(IDCANCEL);
+    GetWindowRect(toolbar, &rect);
+    EXPECT_EQ(0, rect.top);
+    ASSERT_TRUE(ToolbarStore(storePath).ReadToolbar(1, &record));
+    EXPECT_EQ(UINT(kDockTop), record.settings.dockState);
+
+    chooseBottom(IDOK);
+    GetWindowRect(toolbar, &rect);
+    EXPECT_EQ(screenBottom, rect.bottom);
+
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLNHOST_EXIT"), 0, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(host.WaitExit(20000, &exitCode));
+    ASSERT_TRUE(ToolbarStore(storePath).ReadToolbar(1, &record));
+    EXPECT_EQ(UINT(kDockBottom), record.settings.dockState);
     OleUninitialize();
 }
 

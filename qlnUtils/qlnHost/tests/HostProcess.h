@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "HostWindow.h"
+#include "XUIDialog.h"
+#include "XUIEngine.h"
 
 struct ProcessToolbarSearch {
     DWORD processId;
@@ -58,6 +60,43 @@ inline BOOL CALLBACK FindProcessDialog(HWND window, LPARAM context) {
 inline HWND DialogOf(DWORD processId) {
     ProcessDialogSearch search = {processId, nullptr};
     EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct ControlSearch {
+    HWND dialog;
+    int controlId;
+    HWND found;
+};
+
+inline BOOL CALLBACK FindControlById(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<ControlSearch*>(context);
+    if (GetParent(window) != search->dialog || GetDlgCtrlID(window) != search->controlId) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The window of an element of a host's properties dialog, found by the element's id:
+// control ids follow the description's order, which the host program's own resources
+// tell. A tab panel is a dialog of its own whose ids start again: elements inside one
+// are not looked for. Null when the element has no window (yet).
+inline HWND PropertiesControl(HWND dialog, const std::wstring& hostExe, const wchar_t* elementId) {
+    HMODULE module = LoadLibraryExW(hostExe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return nullptr;
+    int controlId = 0;
+    {
+        CXUIEngine engine(module);
+        CXUIDialog description(nullptr, &engine, nullptr);
+        CXUIElement* element = description.LoadFromURL(L"res:properties.xml", L"dialog", module)
+                                   ? description.FindById(elementId)
+                                   : nullptr;
+        for (CXUIElement* up = element; up && up != &description; up = up->GetParent())
+            if (up->QueryTag(L"tabpanel", nullptr)) element = nullptr;
+        if (element) controlId = element->GetControlId();
+    }
+    FreeLibrary(module);
+    ControlSearch search = {dialog, controlId, nullptr};
+    if (controlId) EnumChildWindows(dialog, FindControlById, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

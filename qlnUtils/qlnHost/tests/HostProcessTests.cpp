@@ -68,6 +68,7 @@ TEST(HostProcessTest, CancelledFirstToolbarEndsTheHostWithNothingStored) {
     ASSERT_TRUE(host.Started());
     HWND dialog = nullptr;
     ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 20000));
+    qlntest::PumpMessages(300);  // its pages painted
     qlntest::SaveScreenshot(dialog, L"host-first-start-properties");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     DWORD exitCode = 1;

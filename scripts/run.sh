@@ -11,7 +11,7 @@ build=${QLN_BUILD_DIR:-$here/build}
 bash "$here/scripts/build.sh" "$build"
 
 find_program() {
-  find "$build" -name "$1.exe" -not -path '*/tests/*' -not -path '*/wine/*' | head -n 1
+  find "$build" -name "$1.exe" -not -path '*/tests/*' -not -path '*/wine/*' -not -path '*-wine/*' | head -n 1
 }
 program=${1:-}
 if [ -z "$program" ]; then
@@ -38,13 +38,18 @@ if [ -f "$here/scripts/run-prepare/$program.sh" ]; then
   source "$here/scripts/run-prepare/$program.sh"
 fi
 
+# A prepare script may leave something to undo (a stand-in server) in qln_run_cleanup.
+declare -F qln_run_cleanup >/dev/null || qln_run_cleanup() { :; }
+
 echo "run: $exe on display $DISPLAY"
 if [ $private_display = 0 ]; then
-  wine "$exe" "$@"
-  exit $?
+  status=0
+  wine "$exe" "$@" || status=$?
+  qln_run_cleanup
+  exit $status
 fi
 
-trap 'qln_wine_stop "$root"' EXIT
+trap 'qln_run_cleanup; qln_wine_stop "$root"' EXIT
 wine "$exe" "$@" &
 pid=$!
 seconds=${QLN_RUN_SECONDS:-10}

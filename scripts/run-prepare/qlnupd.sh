@@ -1,0 +1,106 @@
+# Sourced by scripts/run.sh before qlnupd starts: the components manager runs against the
+# stand-in download server over HTTPS, with the fake setup and the fake msiexec standing in
+# for the components' setups, as in its tests.
+#  - The stand-in serves a catalogue (build/run-wine/standin/root/install/update.xml): an
+#    update of the installed launch bar, its beta, and a group of two plugins, one set up
+#    by a setup program and one by a package. Its test authority is trusted in the prefix
+#    and QLNUPD_SERVER points at it.
+#  - The program runs from "C:\Program Files\Quillon" in the prefix, where the launch bar
+#    is recorded as installed (version 1.0) with the fake setup as its uninstaller.
+#  - The fake msiexec replaces the prefix's own; the fakes log their command lines into
+#    build/run-wine/fake-runs.log.
+#  QLN_RUN_KEEP_STANDIN=1 leaves the stand-in running after the program ends.
+tests_dir=$(dirname "$exe")/tests
+for tool in qlnupd_fake_setup qlnupd_fake_msiexec qlnupd_standin_trust; do
+  [ -f "$tests_dir/$tool.exe" ] || { echo "run: $tests_dir/$tool.exe is missing" >&2; exit 1; }
+done
+standin_script=$here/qlnUtils/qlnupd/standin-download-server/server.py
+standin_state=$root/standin
+python3 "$standin_script" stop --state "$standin_state" >/dev/null 2>&1 || true
+python3 - "$standin_state/root" "$tests_dir/qlnupd_fake_setup.exe" <<'PY'
+import os, shutil, struct, sys, zlib
+root, fake = sys.argv[1], sys.argv[2]
+install = os.path.join(root, "install")
+shutil.rmtree(root, ignore_errors=True)
+os.makedirs(os.path.join(install, "icons"))
+os.makedirs(os.path.join(root, "setups"))
+
+def png(path, rgb):
+    # A 16x16 square of one colour with a lighter frame.
+    rows = b""
+    for y in range(16):
+        row = b"\0"
+        for x in range(16):
+            edge = x in (0, 15) or y in (0, 15)
+            row += bytes(min(255, c + 90) if edge else c for c in rgb) + b"\xff"
+        rows += row
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+png(os.path.join(install, "icons", "launchbar.png"), (40, 90, 170))
+png(os.path.join(install, "icons", "plugins.png"), (150, 110, 30))
+png(os.path.join(install, "icons", "weather.png"), (30, 140, 60))
+png(os.path.join(install, "icons", "clock.png"), (150, 40, 40))
+shutil.copy(fake, os.path.join(root, "setups", "launchbar-setup.exe"))
+shutil.copy(fake, os.path.join(root, "setups", "weather-setup.exe"))
+with open(os.path.join(root, "setups", "clock.msi"), "wb") as f:
+    f.write(b"stand-in package\n" * 64)
+size = os.path.getsize(fake)
+msi = os.path.getsize(os.path.join(root, "setups", "clock.msi"))
+bar, group = "{6A0C1D2E-0001-4000-8000-00000000B001}", "{6A0C1D2E-0002-4000-8000-00000000B002}"
+weather, clock = "{6A0C1D2E-0003-4000-8000-00000000B003}", "{6A0C1D2E-0004-4000-8000-00000000B004}"
+items = [
+    f'<item GUID="{bar}" name="Quillon launch bar" version="2.0" setup="/setups/launchbar-setup.exe" size="{size}" '
+    f'picture="launchbar.png" homepage="https://127.0.0.1/"/>',
+    f'<item GUID="{bar}" name="Quillon launch bar (beta)" version="2.1" isBeta="1" '
+    f'setup="/setups/launchbar-setup.exe" size="{size}" picture="launchbar.png"/>',
+    f'<item GUID="{group}" name="Plugins" isGroup="1" picture="plugins.png"/>',
+    f'<item GUID="{weather}" parentGUID="{group}" name="Weather plugin" version="1.2" '
+    f'setup="/setups/weather-setup.exe" size="{size}" picture="weather.png"/>',
+    f'<item GUID="{clock}" parentGUID="{group}" name="Clock plugin" version="3.0.1" setup="/setups/clock.msi" '
+    f'size="{msi}" picture="clock.png"/>',
+]
+with open(os.path.join(install, "update.xml"), "w", encoding="utf-8") as f:
+    f.write('<?xml version="1.0" encoding="utf-8"?>\n<qlnupdate>\n  ' + "\n  ".join(items) + "\n</qlnupdate>\n")
+PY
+python3 "$standin_script" start --state "$standin_state" --lifetime 86400
+https_port=$(sed -n 's/^https=//p' "$standin_state/ports.ini")
+export QLNUPD_SERVER=https://127.0.0.1:$https_port
+wine "$tests_dir/qlnupd_standin_trust.exe" add "$(winepath -w "$standin_state/ca.der")"
+
+# The fakes: msiexec from the system folder (native, since Wine prefers its own).
+system32=$WINEPREFIX/drive_c/windows/system32
+[ -f "$system32/msiexec.exe.wine" ] || cp "$system32/msiexec.exe" "$system32/msiexec.exe.wine"
+cp "$tests_dir/qlnupd_fake_msiexec.exe" "$system32/msiexec.exe"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;msiexec.exe=n"
+export QLNUPD_FAKE_LOG=$(winepath -w "$root/fake-runs.log")
+export QLNUPD_FAKE_GUID="{6A0C1D2E-0001-4000-8000-00000000B001}"
+export QLNUPD_FAKE_VERSION=2.0.0.0
+
+program_dir=$WINEPREFIX/drive_c/Program\ Files/Quillon
+mkdir -p "$program_dir/uninst"
+cp "$exe" "$program_dir/qlnupd.exe"
+cp "$tests_dir/qlnupd_fake_setup.exe" "$program_dir/uninst/uninstall.exe"
+cat > "$root/installed.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Halvorn\Quillon\Uninstall\{6A0C1D2E-0001-4000-8000-00000000B001}]
+"DisplayName"="Quillon launch bar"
+"UninstallGUID"="{6A0C1D2E-0001-4000-8000-00000000B001}"
+"Version"="1.0.0.0"
+"UninstallString"="\"C:\\Program Files\\Quillon\\uninst\\uninstall.exe\" /uninstall"
+REG
+# Only when the launch bar is not recorded yet: an install or uninstall of an earlier run stays.
+if ! wine reg query 'HKLM\Software\Halvorn\Quillon\Uninstall' >/dev/null 2>&1; then
+  wine regedit /s "$(winepath -w "$root/installed.reg")"
+fi
+exe=$program_dir/qlnupd.exe
+
+qln_run_cleanup() {
+  [ "${QLN_RUN_KEEP_STANDIN:-0}" = 1 ] || python3 "$standin_script" stop --state "$standin_state" >/dev/null 2>&1 || true
+}
+echo "run: stand-in download server at $QLNUPD_SERVER (catalogue: $standin_state/root/install/update.xml)"
+echo "run: fake setups log to $root/fake-runs.log"

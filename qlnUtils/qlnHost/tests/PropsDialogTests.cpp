@@ -1,6 +1,7 @@
 // The toolbar's properties dialog from its description among the host's resources: the
-// settings shown on its tabs and taken back, the fix-ups OK makes, Cancel, the
-// remembered tab, the skin preview and the tag image, and the hostile selections.
+// settings shown on its tabs and taken back, its texts from the language file, the
+// fix-ups OK makes, Cancel, the remembered tab, the skin preview and the tag image, and
+// the hostile selections.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -17,6 +18,7 @@
 #include "SkinTestSupport.h"
 #include "ToolbarPropsDlg.h"
 #include "ToolbarStore.h"
+#include "XUITabSwitcher.h"
 #include "qlntest.h"
 
 using namespace qlnhost;
@@ -59,12 +61,28 @@ public:
     void SetText(const wchar_t* id, const wchar_t* text) { FindById(id)->SetText(text); }
     HWND Window(const wchar_t* id) { return FindById(id)->GetWindow(); }
     void Press(int id) { PostMessageW(GetWindow(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
-    void Shoot(int tab, const wchar_t* name) {
+    void Shoot(int tab, const std::wstring& name) {
         Set(L"tabs", tab);
         qlntest::PumpMessages(150);
         qlntest::SaveScreenshot(GetWindow(), name);
     }
+    // Every tab and the tag panel, as props-<tab><suffix>; back on the first tab.
+    void ShootEveryTab(const std::wstring& suffix) {
+        Shoot(0, L"props-options" + suffix);
+        Shoot(1, L"props-skin" + suffix);
+        Set(L"tbAutohide", 0);
+        Shoot(2, L"props-autohide" + suffix);
+        Set(L"tbAutohide", 1);
+        Shoot(2, L"props-tag" + suffix);
+        Shoot(3, L"props-about" + suffix);
+        Set(L"tabs", 0);
+    }
 };
+
+std::wstring TextOf(CXUIElement* element) {
+    const wchar_t* text = element->GetText();
+    return text ? text : L"";
+}
 
 // A stored toolbar's settings with a value other than the default in every field.
 ToolbarSettings Unusual() {
@@ -151,41 +169,136 @@ protected:
 };
 
 TEST_F(PropsDialogTest, EverySettingIsShownAndOkWithoutChangesGivesItBack) {
-    const ToolbarSettings stored = Unusual();
-    auto dialog = MakeDialog(stored);
-    dialog->startup = true;
+    // A toolbar with no field at its default, and one stored without "alpha" (which reads
+    // as 0, fully transparent) and without most other values.
+    ASSERT_TRUE(host.WriteStore(
+        StoredToolbar(1, "dockState=\"2\" hideStyle=\"262144\" showStyle=\"524288\" themeType=\"1\"")));
+    ToolbarRecord sparse;
+    ASSERT_TRUE(host.context.Store().ReadToolbar(1, &sparse));
+    ASSERT_EQ(0, sparse.settings.alpha);
+    const ToolbarSettings cases[] = {Unusual(), sparse.settings};
+    for (const ToolbarSettings& stored : cases) {
+        const bool first = &stored == &cases[0];
+        auto dialog = MakeDialog(stored);
+        dialog->startup = true;
+        std::vector<std::wstring> problems;
+        dialog->script = [&](ScriptedPropsDlg& d) {
+            const TagSettings& tag = stored.tag;
+            const struct {
+                const wchar_t* id;
+                int want;
+            } shown[] = {
+                {L"dockState", int(stored.dockState)}, {L"bEnableAutohide", int(stored.autoHide)},
+                {L"hideDelay", stored.timing[0]}, {L"showDelay", stored.timing[1]}, {L"hideStyle", stored.timing[2]},
+                {L"showStyle", stored.timing[3]}, {L"showTime", stored.timing[4]}, {L"hideTime", stored.timing[5]},
+                {L"isFullRow", int(stored.fullRow)}, {L"hotSpot", int(stored.hotSpot)},
+                {L"hotSpotMarginNear", int(stored.hotSpotMarginNear)}, {L"hotSpotMarginFar", int(stored.hotSpotMarginFar)},
+                {L"alpha", stored.alpha}, {L"themeType", int(stored.themeType)}, {L"showHotkey", stored.showHotkey},
+                {L"showOnClick", int(stored.showOnClick)}, {L"tag_length", tag.length}, {L"tag_size", tag.size},
+                {L"tag_radius", tag.radius}, {L"tag_bg_color", int(tag.background)}, {L"tag_bdr_color", int(tag.border)},
+                {L"tag_transparency", tag.transparency}, {L"tag_hover", tag.hover}, {L"tag_hover_time", tag.hoverTime},
+                {L"startup", 1}, {L"monitor", wcscmp(stored.monitorDevice, L"\\\\.\\DISPLAY2") == 0 ? 1 : 0},
+                {L"skin", 0}, {L"tabs", 0},
+            };
+            for (const auto& row : shown)
+                if (d.Value(row.id) != row.want)
+                    problems.push_back(std::wstring(row.id) + L" shows " + std::to_wstring(d.Value(row.id)));
+            // Opaque at the left end, transparent at the right.
+            const LRESULT thumb = SendMessageW(d.Window(L"alpha"), TBM_GETPOS, 0, 0);
+            if (thumb != 255 - stored.alpha) problems.push_back(L"alpha's thumb at " + std::to_wstring(thumb));
+            if (d.Text(L"tag_image_path") != stored.tag.imagePath) problems.push_back(L"tag_image_path");
+            if (d.Text(L"version").empty() || d.Text(L"version")[0] != L'v') problems.push_back(L"version");
+            if (first) d.ShootEveryTab(L"");
+            d.Press(IDOK);
+        };
+        EXPECT_EQ(IDOK, dialog->Run(nullptr));
+        for (const auto& problem : problems) ADD_FAILURE() << std::string(problem.begin(), problem.end());
+        ToolbarSettings want = stored;
+        // No stored monitor: OK takes the one the list shows, the first.
+        if (!want.monitorDevice[0]) wcscpy(want.monitorDevice, L"\\\\.\\DISPLAY1");
+        ExpectSame(want, dialog->settings);
+        EXPECT_TRUE(dialog->startup);
+    }
+}
+
+TEST_F(PropsDialogTest, EveryTextComesFromTheLanguageFile) {
+    ASSERT_GT(engine.LoadStrings(qlntest::FromUnixPath(QLN_HOST_TEST_LANG_DIR "/qlnhost-1031.xml").c_str()), 0);
+    auto dialog = MakeDialog(Unusual());
+    enum Shown { kWindowText, kListItem, kTabLabel, kTabCaption, kPanelLabel };
+    const struct {
+        const wchar_t* id;
+        Shown shown;
+        int index;
+        const wchar_t* want;
+    } rows[] = {
+        {L"dlg-properties", kWindowText, 0, L"Eigenschaften der Quillon-Symbolleiste"},
+        {L"tab-options", kTabLabel, 0, L"&Optionen"},
+        {L"tab-autohide", kTabCaption, 0, L"Automatisch ausblenden"},
+        {L"dockState", kListItem, 1, L"Unten"},
+        {L"hideStyle", kListItem, 1, L"\u00DCberblenden"},
+        {L"skin", kListItem, 0, L"<Skin w\u00E4hlen>"},
+        {L"isFullRow", kWindowText, 0, L"Ganze Seite"},
+        {L"tbAutohide", kPanelLabel, 1, L"Lasche"},
+        {L"site", kWindowText, 0, L"Die Website von Quillon"},
+        {L"cancel", kWindowText, 0, L"Abbrechen"},
+    };
     std::vector<std::wstring> problems;
     dialog->script = [&](ScriptedPropsDlg& d) {
-        const struct {
-            const wchar_t* id;
-            int want;
-        } shown[] = {
-            {L"dockState", 3}, {L"bEnableAutohide", 1}, {L"hideDelay", 300}, {L"showDelay", 400},
-            {L"hideStyle", kHideStyleBlend}, {L"showStyle", kHideStyleSlide}, {L"showTime", 150},
-            {L"hideTime", 250}, {L"isFullRow", 0}, {L"hotSpot", 3}, {L"hotSpotMarginNear", 5},
-            {L"hotSpotMarginFar", 6}, {L"alpha", 180}, {L"themeType", 1}, {L"showHotkey", stored.showHotkey},
-            {L"showOnClick", 1}, {L"tag_length", 30}, {L"tag_size", 10}, {L"tag_radius", 2},
-            {L"tag_bg_color", 0x112233}, {L"tag_bdr_color", 0x445566}, {L"tag_transparency", 90},
-            {L"tag_hover", 1}, {L"tag_hover_time", 700}, {L"startup", 1}, {L"monitor", 1}, {L"skin", 0},
-            {L"tabs", 0},
+        d.Set(L"tabs", 2);  // the pages' windows
+        qlntest::PumpMessages(150);
+        for (const auto& row : rows) {
+            CXUIElement* element = d.FindById(row.id);
+            wchar_t text[128] = {};
+            HWND window = element ? element->GetOwnWindow() : nullptr;
+            if (!element) {
+                problems.push_back(std::wstring(row.id) + L" missing");
+                continue;
+            }
+            switch (row.shown) {
+                case kWindowText:
+                    GetWindowTextW(window, text, 128);
+                    break;
+                case kListItem:
+                    if (SendMessageW(window, CB_GETLBTEXTLEN, row.index, 0) < 128)
+                        SendMessageW(window, CB_GETLBTEXT, row.index, reinterpret_cast<LPARAM>(text));
+                    break;
+                case kTabLabel:
+                case kTabCaption: {
+                    CXUIElement* tab = nullptr;
+                    if (element->QueryTag(L"tab", &tab)) {
+                        auto* shownTab = static_cast<CXUITab*>(tab);
+                        const wchar_t* label = row.shown == kTabLabel ? shownTab->GetLabel() : shownTab->GetCaption();
+                        wcsncpy(text, label ? label : L"", 127);
+                    }
+                    break;
+                }
+                case kPanelLabel: {
+                    TCITEMW item = {};
+                    item.mask = TCIF_TEXT;
+                    item.pszText = text;
+                    item.cchTextMax = 128;
+                    SendMessageW(window, TCM_GETITEMW, row.index, reinterpret_cast<LPARAM>(&item));
+                    break;
+                }
+            }
+            if (row.want != std::wstring(text)) problems.push_back(std::wstring(row.id) + L" shows " + text);
+        }
+        // Every element that shows a text has a key for it; the version is the program's.
+        std::function<void(CXUIElement*)> walk = [&](CXUIElement* element) {
+            for (const wchar_t* tag : {L"dialog", L"tab", L"tabpanel", L"label", L"checkbox", L"radio", L"button",
+                                       L"listitem", L"groupbox", L"url", L"ext"}) {
+                const wchar_t* id = element->GetId() ? element->GetId() : L"";
+                if (element->QueryTag(tag, nullptr) && !element->GetLocId() && wcscmp(id, L"version") != 0)
+                    problems.push_back(std::wstring(tag) + L" " + id + L" \"" + TextOf(element) + L"\" has no locid");
+            }
+            for (int i = 0; i < element->GetChildCount(); ++i) walk(element->GetChild(i));
         };
-        for (const auto& row : shown)
-            if (d.Value(row.id) != row.want)
-                problems.push_back(std::wstring(row.id) + L" shows " + std::to_wstring(d.Value(row.id)));
-        if (d.Text(L"tag_image_path") != L"C:\\tags\\tag.png") problems.push_back(L"tag_image_path");
-        if (d.Text(L"version").empty() || d.Text(L"version")[0] != L'v') problems.push_back(L"version");
-        d.Shoot(0, L"props-options");
-        d.Shoot(2, L"props-autohide");
-        d.Set(L"tbAutohide", 1);
-        d.Shoot(2, L"props-tag");
-        d.Shoot(3, L"props-about");
-        d.Set(L"tabs", 0);
-        d.Press(IDOK);
+        walk(&d);
+        d.ShootEveryTab(L"-1031");
+        d.Press(IDCANCEL);
     };
-    EXPECT_EQ(IDOK, dialog->Run(nullptr));
+    EXPECT_EQ(IDCANCEL, dialog->Run(nullptr));
     for (const auto& problem : problems) ADD_FAILURE() << std::string(problem.begin(), problem.end());
-    ExpectSame(stored, dialog->settings);
-    EXPECT_TRUE(dialog->startup);
 }
 
 // A 24-bit bottom-up BMP of the size, grey.

@@ -3,7 +3,9 @@
  *   QLNUPD_FAKE_LOG   file to which its command line is appended, one line per run (UTF-8)
  *   QLNUPD_FAKE_EXIT  exit code (default 0)
  *   QLNUPD_FAKE_GUID  component whose uninstall record a run with /S writes (with
- *                     QLNUPD_FAKE_VERSION) and a run with /uninstall removes */
+ *                     QLNUPD_FAKE_VERSION) and a run with /uninstall removes
+ *   QLNUPD_FAKE_ROOT  a key below HKEY_CURRENT_USER that stands for HKEY_LOCAL_MACHINE
+ *                     there, as the test's own registry roots do */
 #include <windows.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -26,16 +28,24 @@ static void Append(const wchar_t* logPath, const wchar_t* line) {
 }
 
 static void Record(const wchar_t* commandLine) {
-    wchar_t guid[64], version[64], key[128];
-    HKEY handle;
+    wchar_t guid[64], version[64], key[512] = L"";
+    HKEY handle, root = HKEY_LOCAL_MACHINE;
+    DWORD rootLength;
     if (!GetEnvironmentVariableW(L"QLNUPD_FAKE_GUID", guid, 64)) return;
     if (!GetEnvironmentVariableW(L"QLNUPD_FAKE_VERSION", version, 64)) lstrcpyW(version, L"1.0.0.0");
-    lstrcpyW(key, kUninstall);
+    rootLength = GetEnvironmentVariableW(L"QLNUPD_FAKE_ROOT", key, 300);
+    if (rootLength > 0 && rootLength < 300) {
+        root = HKEY_CURRENT_USER;
+        lstrcatW(key, L"\\");
+    } else {
+        key[0] = L'\0';
+    }
+    lstrcatW(key, kUninstall);
     lstrcatW(key, guid);
     if (wcsstr(commandLine, L"/uninstall")) {
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+        RegDeleteKeyW(root, key);
     } else if (wcsstr(commandLine, L" /S") &&
-               RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, KEY_SET_VALUE, NULL, &handle, NULL) == 0) {
+               RegCreateKeyExW(root, key, 0, NULL, 0, KEY_SET_VALUE, NULL, &handle, NULL) == 0) {
         RegSetValueExW(handle, L"Version", 0, REG_SZ, (const BYTE*)version, (DWORD)(lstrlenW(version) + 1) * 2);
         RegSetValueExW(handle, L"DisplayName", 0, REG_SZ, (const BYTE*)L"Fake component", 30);
         RegCloseKey(handle);

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,73 +12,14 @@
 #include "HostProcess.h"
 #include "HostTestPaths.h"
 #include "PortableHost.h"
+#include "ThreadDialogDriver.h"
 #include "UpdaterTestSupport.h"
 #include "XUIImageEngine.h"
 #include "qlntest.h"
 
 namespace {
 
-// The dialog runs inside Acquire, so the test reaches it through a thread timer: each
-// tick hands the exit dialog's window, once shown, to the step until it says it is done.
-class ExitDialogDriver {
-public:
-    using Step = std::function<bool(HWND dialog)>;
-    explicit ExitDialogDriver(Step step) : m_step(std::move(step)) {
-        s_current = this;
-        m_timer = SetTimer(nullptr, 0, 25, &ExitDialogDriver::Tick);
-    }
-    ~ExitDialogDriver() {
-        KillTimer(nullptr, m_timer);
-        s_current = nullptr;
-    }
-    bool Shown() const { return m_shown; }
-
-private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-        wchar_t caption[64] = {};
-        GetWindowTextW(window, caption, 64);
-        if (!IsWindowVisible(window) || wcscmp(caption, L"Exit Standalone Quillon") != 0) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        ExitDialogDriver* self = s_current;
-        if (!self || self->m_done || self->m_busy) return;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) return;
-        self->m_shown = true;
-        self->m_busy = true;
-        self->m_done = self->m_step(dialog);
-        self->m_busy = false;
-    }
-
-    static inline ExitDialogDriver* s_current = nullptr;
-    Step m_step;
-    UINT_PTR m_timer = 0;
-    bool m_shown = false, m_done = false, m_busy = false;
-};
-
-struct ChildSearch {
-    const wchar_t* text;
-    HWND found;
-};
-
-BOOL CALLBACK FindChild(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<ChildSearch*>(context);
-    wchar_t text[128] = {};
-    GetWindowTextW(window, text, 128);
-    if (wcscmp(text, search->text) != 0) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-void Click(HWND dialog, const wchar_t* text) {
-    ChildSearch search = {text, nullptr};
-    EnumChildWindows(dialog, FindChild, reinterpret_cast<LPARAM>(&search));
-    ASSERT_TRUE(search.found) << Narrow(text);
-    SendMessageW(search.found, BM_CLICK, 0, 0);
-}
+const wchar_t kExitDialog[] = L"Exit Standalone Quillon";
 
 std::wstring WindowsPath(const std::wstring& folder) { return folder + L"\\"; }
 
@@ -126,13 +66,13 @@ TEST_F(PortableHostTest, TheDialogAndTheStartChoiceDecideWhatHappensAroundABatch
 
         CPortableHostGuard guard(&engine, place, name.c_str());
         guard.tickMilliseconds = 50;
-        ExitDialogDriver driver([&](HWND dialog) {
+        ThreadDialogDriver driver(kExitDialog, [&](HWND dialog) {
             if (c.answer == kCancel) {
-                Click(dialog, L"Cancel");
+                ThreadDialogDriver::Click(dialog, L"Cancel");
                 return true;
             }
             if (c.answer == kHostExitsStartUnticked)
-                Click(dialog, L"Start Standalone Quillon after installation is finished.");
+                ThreadDialogDriver::Click(dialog, L"Start Standalone Quillon after installation is finished.");
             host.reset();
             return true;
         });
@@ -192,10 +132,10 @@ TEST_F(PortableHostTest, TheRealHostIsClosedForTheBatchAndStartedAgainAfterIt) {
     place.programFolder = WindowsPath(folder.Path());
     place.portable = true;
     CPortableHostGuard guard(&engine, place);
-    ExitDialogDriver driver([&](HWND dialog) {
+    ThreadDialogDriver driver(kExitDialog, [&](HWND dialog) {
         qlntest::PumpMessages(300);
         qlntest::SaveScreenshot(nullptr, L"qlnupd-portable-exit-host");
-        Click(dialog, L"Exit Quillon");
+        ThreadDialogDriver::Click(dialog, L"Exit Quillon");
         return true;
     });
     ASSERT_TRUE(guard.Acquire(nullptr));

@@ -23,10 +23,10 @@ class WatchedDialog : public CUninstallDlg {
 public:
     using CUninstallDlg::CUninstallDlg;
     int OnInitDialog() override {
-        const int result = CUninstallDlg::OnInitDialog();
+        // Queued before the worker starts, so they come before its end.
         PostMessageW(m_window, WM_CLOSE, 0, 0);
         PostMessageW(m_window, WM_COMMAND, IDCANCEL, 0);
-        return result;
+        return CUninstallDlg::OnInitDialog();
     }
     int CanClose(int code) override {
         ++closeRequests;

@@ -93,14 +93,18 @@ bool CQlnHostWindow::CreateNew() {
     if (m_context->nextToolbarId <= 0) return false;
     m_settings.id = m_context->nextToolbarId;
     m_context->nextToolbarId = m_settings.id < INT_MAX ? m_settings.id + 1 : 0;
-    m_context->Store().SaveNextId(m_context->nextToolbarId);
+    // The host's only toolbar-to-be: cancelled, it ends the host, which must then have
+    // written nothing; so its identifier is stored once it is accepted.
+    const bool onlyToolbar = m_context->liveToolbars == 0;
+    if (!onlyToolbar) m_context->Store().SaveNextId(m_context->nextToolbarId);
     m_band = CreateBand(kDefaultBandClass, m_context->portable, m_context->programFolder);
-    if (!m_band) return false;
-    return RunNewToolbarProperties();
+    if (!m_band || !RunNewToolbarProperties(onlyToolbar)) return false;
+    if (onlyToolbar) m_context->Store().SaveNextId(m_context->nextToolbarId);
+    return true;
 }
 
-bool CQlnHostWindow::RunNewToolbarProperties() {
-    return RunProperties() == 1;
+bool CQlnHostWindow::RunNewToolbarProperties(bool cancelEndsHost) {
+    return RunProperties(cancelEndsHost) == 1;
 }
 
 bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {

@@ -108,7 +108,8 @@ private:
     bool CreateNew();
     bool CreateToolbarWindow(bool isNew);
     // The properties dialog for a toolbar without window: false when it is cancelled.
-    bool RunNewToolbarProperties();
+    // cancelEndsHost: no other toolbar runs, so a Cancel ends the host, writing nothing.
+    bool RunNewToolbarProperties(bool cancelEndsHost);
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -167,8 +168,9 @@ private:
     void ToggleLock();
     void ToggleTaskbarMode();
     // The properties dialog, modal to the toolbar (or ownerless for a new toolbar); its
-    // result, 1 for OK, after which the toolbar takes the chosen settings.
-    int RunProperties();
+    // result, 1 for OK, after which the toolbar takes the chosen settings. With
+    // cancelEndsHost a Cancel leaves the store untouched.
+    int RunProperties(bool cancelEndsHost = false);
     std::unique_ptr<qlnhost::CToolbarPropsDlg> MakePropertiesDialog(qlnhost::PropsEnvironment environment);
     void TakeProperties(const qlnhost::ToolbarSettings& chosen);
 

@@ -168,11 +168,12 @@ void CQlnHostWindow::ToggleTaskbarMode() {
     Save();
 }
 
-int CQlnHostWindow::RunProperties() {
+int CQlnHostWindow::RunProperties(bool cancelEndsHost) {
     EnsureLanguage();  // the dialog's texts
     PropsEnvironment environment;
     environment.monitors = m_context->monitors;
     environment.store = &m_context->Store();
+    environment.cancelEndsHost = cancelEndsHost;
     environment.skinFolders = SkinFoldersOf(m_context->programFolder, m_context->profileFolder);
     environment.module = m_context->instance;
     auto dialog = MakePropertiesDialog(std::move(environment));

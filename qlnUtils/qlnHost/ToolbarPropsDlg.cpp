@@ -340,8 +340,8 @@ int CToolbarPropsDlg::CanClose(int code) {
         const SkinCatalog* skin = SkinAtSelection(m_catalog, m_skinList ? m_skinList->GetValue() : 0);
         s.skin = skin ? skin->reference : L"";
     }
-    // Cancel too remembers where the user was.
-    if (m_environment.store) {
+    // Cancel too remembers where the user was, unless it ends the host.
+    if (m_environment.store && (code == 1 || !m_environment.cancelEndsHost)) {
         CXUIElement* tabs = FindById(L"tabs");
         m_environment.store->SaveLastTab(tabs ? tabs->GetValue() : -1);
     }

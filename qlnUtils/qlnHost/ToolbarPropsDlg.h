@@ -43,6 +43,7 @@ std::wstring VersionText(DWORD high, DWORD low);
 struct PropsEnvironment {
     IMonitorSource* monitors = nullptr;
     ToolbarStore* store = nullptr;  // "last-tab"
+    bool cancelEndsHost = false;    // Cancel then writes nothing, not even "last-tab"
     SkinFolders skinFolders;
     HMODULE module = nullptr;       // the file whose version the About tab shows
 };

@@ -197,14 +197,16 @@ bool SelectSideRecord(CXMLProps& doc, UINT dockState, const wchar_t* monitor, bo
     return true;
 }
 
-void MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath) {
+bool MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath) {
     DWORD nextId = 1;
+    bool found = false;
     {
         RegKey settings(root, keyPath);
-        if (settings.get()) settings.ReadDword(L"nextID", &nextId);
+        found = settings.get() != nullptr;
+        if (found) settings.ReadDword(L"nextID", &nextId);
     }
     doc.SetIntAttr(L"nextID", static_cast<int>(nextId), 0, 0);
-    if (!doc.SelectChild(L"toolbars", 1)) return;
+    if (!doc.SelectChild(L"toolbars", 1)) return found;
 
     const std::wstring toolbarsPath = std::wstring(keyPath) + L"\\toolbars";
     RegKey toolbars(root, toolbarsPath.c_str());
@@ -242,6 +244,7 @@ void MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath) {
         doc.Pop();
     }
     doc.Pop();
+    return found;
 }
 
 ToolbarStore::ToolbarStore(std::wstring path, HKEY legacyRoot, std::wstring legacyKey)
@@ -264,8 +267,7 @@ ToolbarStore::State ToolbarStore::Load() {
         }
         doc = std::make_unique<CXMLProps>();
         if (!doc->CreateDocument(m_path.c_str(), kRootName)) return m_state;
-        MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str());
-        doc->Save(nullptr);
+        if (MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str())) doc->Save(nullptr);
     }
     m_document = std::move(doc);
     m_state = State::kReady;

@@ -50,9 +50,10 @@ public:
     const std::wstring& Path() const { return m_path; }
 
     // Reads the file on first use. A missing file is created and filled from the old
-    // registry settings; a file that exists but does not load (locked, damaged) is left
-    // alone for the whole run, so one bad read never overwrites the toolbars: the store
-    // then reads as empty and refuses every change.
+    // registry settings; without old settings it is written only with the run's first
+    // change, so a run that changes nothing leaves no file. A file that exists but does
+    // not load (locked, damaged) is left alone for the whole run, so one bad read never
+    // overwrites the toolbars: the store then reads as empty and refuses every change.
     State Load();
 
     int ReadNextId();  // 1 when absent
@@ -109,7 +110,8 @@ void WriteToolbarAttributes(CXMLProps& doc, const ToolbarSettings& settings);
 // with create set, appends one when none matches.
 bool SelectSideRecord(CXMLProps& doc, UINT dockState, const wchar_t* monitor, bool create);
 
-// Fills the old registry settings into a new document positioned on its root.
-void MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath);
+// Fills the old registry settings into a new document positioned on its root. False when
+// there are none (no old settings key): the document then holds only "nextID" 1.
+bool MigrateLegacySettings(CXMLProps& doc, HKEY root, const wchar_t* keyPath);
 
 }  // namespace qlnhost

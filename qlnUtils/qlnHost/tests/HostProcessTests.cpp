@@ -60,22 +60,38 @@ TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
 }
 
 TEST(HostProcessTest, CancelledFirstToolbarEndsTheHostWithNothingStored) {
-    qlntest::TempDir folder(L"hostcancel");
-    ASSERT_TRUE(MakePortableHost(folder));
-    WithoutRegisteredBand unregistered;
+    // No store yet, and a store whose only toolbar cannot be loaded (it names no band).
+    const std::string unloadable =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"7\" last-tab=\"2\"><toolbars>"
+        "<toolbar id=\"3\" dockState=\"2\"><data>x</data></toolbar></toolbars></qlnhost>\r\n";
+    for (const std::string& before : {std::string(), unloadable}) {
+        qlntest::TempDir folder(L"hostcancel");
+        ASSERT_TRUE(MakePortableHost(folder));
+        const std::wstring store = folder.File(L"profile\\standalone.xml");
+        if (!before.empty()) {
+            ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
+            ASSERT_TRUE(qlntest::WriteFileBytes(store, before));
+        }
+        WithoutRegisteredBand unregistered;
 
-    HostProcess host(folder.File(L"qlnHost.exe"));
-    ASSERT_TRUE(host.Started());
-    HWND dialog = nullptr;
-    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 20000));
-    qlntest::PumpMessages(300);  // its pages painted
-    qlntest::SaveScreenshot(dialog, L"host-first-start-properties");
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    DWORD exitCode = 1;
-    ASSERT_TRUE(host.WaitExit(20000, &exitCode));
-    EXPECT_EQ(0u, exitCode);
-    ToolbarStore store(folder.File(L"profile\\standalone.xml"));
-    EXPECT_TRUE(store.ToolbarIds().empty());
+        HostProcess host(folder.File(L"qlnHost.exe"));
+        ASSERT_TRUE(host.Started());
+        HWND dialog = nullptr;
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 20000));
+        qlntest::PumpMessages(300);  // its pages painted
+        if (before.empty()) qlntest::SaveScreenshot(dialog, L"host-first-start-properties");
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        DWORD exitCode = 1;
+        ASSERT_TRUE(host.WaitExit(20000, &exitCode));
+        EXPECT_EQ(0u, exitCode);
+        std::string after;
+        if (before.empty()) {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(store.c_str())) << "a store was written";
+        } else {
+            EXPECT_TRUE(qlntest::ReadFileBytes(store, &after));
+            EXPECT_EQ(before, after);
+        }
+    }
 }
 
 }  // namespace

@@ -424,6 +424,15 @@ TEST_F(StoreTest, TheFileIsReadOnceAndEveryChangeSavedAtOnce) {
     EXPECT_NE(saved, Contents());
 }
 
+TEST_F(StoreTest, AMissingStoreWithoutOldSettingsIsWrittenByTheFirstChangeOnly) {
+    EXPECT_EQ(1, store.ReadNextId());
+    EXPECT_TRUE(store.ToolbarIds().empty());
+    EXPECT_EQ(-1, store.ReadLastTab());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+    ASSERT_TRUE(store.SaveNextId(2));
+    EXPECT_EQ(2, ToolbarStore(path).ReadNextId());
+}
+
 TEST_F(StoreTest, ALargeStoreListsEveryIdOnce) {
     const int count = 10000;
     std::string toolbars;

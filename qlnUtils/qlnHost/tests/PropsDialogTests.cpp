@@ -19,13 +19,12 @@
 #include "ToolbarPropsDlg.h"
 #include "ToolbarStore.h"
 #include "XUITabSwitcher.h"
+#include "XUITimerScript.h"
 #include "qlntest.h"
 
 using namespace qlnhost;
 
 namespace {
-
-const UINT kScriptMessage = WM_APP + 23;
 
 // The dialog with its start-up value kept here and a script run once it is shown.
 class ScriptedPropsDlg : public CToolbarPropsDlg {
@@ -36,16 +35,18 @@ public:
 
     bool QueryStartup() override { return startup; }
     void SetStartup(bool on) override { startup = on; }
-    int OnInitDialog() override {
-        const int result = CToolbarPropsDlg::OnInitDialog();
-        PostMessageW(GetWindow(), kScriptMessage, 0, 0);
-        return result;
-    }
-    int PreTranslate(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG_PTR* result) override {
-        if (message != kScriptMessage) return CToolbarPropsDlg::PreTranslate(window, message, wParam, lParam, result);
-        if (script) script(*this);
-        *result = 0;
-        return 1;
+
+    // Runs the dialog as the host does, without owner; a script that does not end it
+    // ends it with TimerScript::kStuck after a while instead of holding the test.
+    INT_PTR RunScript() {
+        xuitest::TimerScript steps(10000);
+        steps.Add("script", [this] {
+            if (script) script(*this);
+            return true;
+        });
+        steps.Add("the dialog ends", [] { return false; });
+        m_centerScreen = true;
+        return steps.Run(this);
     }
 
     int Value(const wchar_t* id) {
@@ -211,7 +212,7 @@ TEST_F(PropsDialogTest, EverySettingIsShownAndOkWithoutChangesGivesItBack) {
             if (first) d.ShootEveryTab(L"");
             d.Press(IDOK);
         };
-        EXPECT_EQ(IDOK, dialog->Run(nullptr));
+        EXPECT_EQ(IDOK, dialog->RunScript());
         for (const auto& problem : problems) ADD_FAILURE() << std::string(problem.begin(), problem.end());
         ToolbarSettings want = stored;
         // No stored monitor: OK takes the one the list shows, the first.
@@ -297,7 +298,7 @@ TEST_F(PropsDialogTest, EveryTextComesFromTheLanguageFile) {
         d.ShootEveryTab(L"-1031");
         d.Press(IDCANCEL);
     };
-    EXPECT_EQ(IDCANCEL, dialog->Run(nullptr));
+    EXPECT_EQ(IDCANCEL, dialog->RunScript());
     for (const auto& problem : problems) ADD_FAILURE() << std::string(problem.begin(), problem.end());
 }
 
@@ -402,7 +403,7 @@ TEST_F(PropsDialogTest, OkFixesHostileFieldsAndKeepsWhatNoItemNames) {
         d.SetText(L"hideDelay", L"-5");
         d.Press(IDOK);
     };
-    EXPECT_EQ(IDOK, dialog->Run(nullptr));
+    EXPECT_EQ(IDOK, dialog->RunScript());
     EXPECT_EQ(25, monitorItems);
     EXPECT_EQ(8, dialog->settings.tag.size);
     EXPECT_EQ(1, dialog->settings.tag.transparency);
@@ -420,7 +421,7 @@ TEST_F(PropsDialogTest, CancelChangesNothingButRemembersTheTab) {
         d.Set(L"tabs", 2);
         d.Press(IDCANCEL);
     };
-    EXPECT_EQ(IDCANCEL, dialog->Run(nullptr));
+    EXPECT_EQ(IDCANCEL, dialog->RunScript());
     ExpectSame(stored, dialog->settings);
     EXPECT_EQ(2, host.context.Store().ReadLastTab());
     std::string file;
@@ -436,7 +437,7 @@ TEST_F(PropsDialogTest, CancelChangesNothingButRemembersTheTab) {
             opened = d.Value(L"tabs");
             d.Press(IDCANCEL);
         };
-        again->Run(nullptr);
+        again->RunScript();
         EXPECT_EQ(storedTab == 3 ? 3 : 0, opened) << storedTab;
     }
 }
@@ -470,7 +471,7 @@ TEST_F(PropsDialogTest, SkinListPreviewAndTagImage) {
         d.Set(L"skin", 0);  // the no-skin item
         d.Press(IDOK);
     };
-    EXPECT_EQ(IDOK, dialog->Run(nullptr));
+    EXPECT_EQ(IDOK, dialog->RunScript());
     EXPECT_EQ(1, skinShown);
     EXPECT_EQ(20, topLength);
     EXPECT_EQ(6, topSize);

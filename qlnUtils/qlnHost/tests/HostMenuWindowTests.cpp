@@ -387,12 +387,14 @@ public:
         for (const std::wstring& folder : m_made) qlntest::RemoveTree(folder);
     }
     bool Write(unsigned lcid, const std::string& closeText) {
+        return WriteFile(lcid, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
+                               "  <string id=\"XUI_STR_CLOSE\" loc=\"" + closeText + "\"/>\n</strings>\n");
+    }
+    bool WriteFile(unsigned lcid, const std::string& contents) {
         const std::wstring folder = m_langs + L"\\" + std::to_wstring(lcid);
         CreateDirectoryW(folder.c_str(), nullptr);
         m_made.push_back(folder);
-        return qlntest::WriteFileBytes(folder + L"\\qlnhost.xml",
-                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
-                                       "  <string id=\"XUI_STR_CLOSE\" loc=\"" + closeText + "\"/>\n</strings>\n");
+        return qlntest::WriteFileBytes(folder + L"\\qlnhost.xml", contents);
     }
 
 private:
@@ -529,14 +531,20 @@ TEST(HostMenuProcessTest, TranslatedMenuOfTheRunningHostAndItsExit) {
     OleUninitialize();
 }
 
-TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuMoveItsToolbarAndAreStoredOnOkOnly) {
+TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuSpeakItsLanguageAndMoveItsToolbarOnOkOnly) {
     OleInitialize(nullptr);
     ASSERT_TRUE(RegisterStandin());
+    LanguageFolder langs;
+    std::string german;
+    ASSERT_TRUE(qlntest::ReadFileBytes(qlntest::FromUnixPath(QLN_HOST_TEST_LANG_DIR "/qlnhost-1031.xml"), &german));
+    ASSERT_TRUE(langs.WriteFile(1031, german));
     qlntest::TempDir folder(L"hostprops");
     ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
     ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
     ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
+    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\options.xml"),
+                                        "<?xml version=\"1.0\"?><quillon><qln LCID=\"1031\"/></quillon>"));
     ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\standalone.xml"),
                                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"2\"><toolbars>" +
                                             StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\"") +
@@ -559,7 +567,10 @@ TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuMoveItsToolbarAndAreS
         HWND dialog = nullptr;
         ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 10000));
         qlntest::PumpMessages(300);
-        if (button == IDOK) qlntest::SaveScreenshot(nullptr, L"host-properties-from-menu");
+        wchar_t caption[64] = {};
+        GetWindowTextW(dialog, caption, 64);
+        EXPECT_STREQ(L"Eigenschaften der Quillon-Symbolleiste", caption);
+        if (button == IDOK) qlntest::SaveScreenshot(nullptr, L"host-properties-from-menu-1031");
         HWND side = PropertiesControl(dialog, folder.File(L"qlnHost.exe"), L"dockState");
         ASSERT_NE(nullptr, side);
         SendMessageW(side, CB_SETCURSEL, 1, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <mutex>
 #include <string>
@@ -120,6 +121,8 @@ private:
     void Schedule();
     void DeleteSchedule();
     void ReleaseHost();
+    // Stops the running work for a close; true when the window must wait for its end.
+    bool WaitForWorkBeforeClosing();
 
     int m_mode;
     UpdaterPlace m_place;
@@ -134,6 +137,7 @@ private:
     bool m_installing = false;
     bool m_installPhase = false;  // setups run: the batch cannot be cancelled any more
     bool m_closeWhenIdle = false;
+    bool m_restartChosen = false;  // the restart button was answered Yes: closing asks no more
     bool m_settingsFilled = false;
     bool m_inTickRules = false;
     int m_openedWidth = 0, m_openedHeight = 0;

@@ -4,6 +4,8 @@
 #include <objbase.h>
 
 #include "ComponentLists.h"
+#include "Installer.h"
+#include "MainDlg.h"
 #include "SilentRun.h"
 #include "TrayIcon.h"
 #include "UninstallDialog.h"
@@ -35,6 +37,14 @@ private:
 
 }  // namespace
 
+bool RunMainDialog(CXUIEngine& engine, int mode, const UpdaterPlace& place, IPortableHostGuard* hostGuard,
+                   const CInstaller* results) {
+    CMainDlg dialog(&engine, mode, place, hostGuard);
+    if (results) dialog.SetInstallResults(results->Batch(), results->RestartNeeded());
+    dialog.DoModal(nullptr);
+    return dialog.RestartRequested();
+}
+
 int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlace& place) {
     // Without its own folder the program would work in the current one.
     if (place.programFolder.empty()) return 0;
@@ -61,6 +71,9 @@ int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlac
                 CUninstallDlg dialog(installed, place, &engine);
                 dialog.DoModal(nullptr);
             }
+        } else if (mode == kModeDialog || mode == kModeCheck) {
+            restart = RunMainDialog(engine, mode == kModeCheck ? CMainDlg::kCheckAtOnce : CMainDlg::kNormal, place,
+                                    nullptr);
         } else if (mode == kModeSilent) {
             TrayShell shell(instance, engine);
             restart = RunSilent(place, shell);

@@ -16,6 +16,7 @@
 #include "Installer.h"
 #include "SilentRun.h"
 #include "ProgramPaths.h"
+#include "ServerFixture.h"
 #include "Standin.h"
 #include "ZipBuilder.h"
 #include "UpdaterTestSupport.h"
@@ -26,9 +27,6 @@ namespace {
 const int kCurlUnsupportedProtocol = 1;
 const int kCurlHttpReturnedError = 22;
 const int kCurlPeerFailedVerification = 60;
-
-TrustedAuthorityEnvironment* const g_trustedAuthority = static_cast<TrustedAuthorityEnvironment*>(
-    testing::AddGlobalTestEnvironment(new TrustedAuthorityEnvironment));
 
 struct Event {
     unsigned type;
@@ -62,51 +60,6 @@ private:
     std::mutex m_lock;
 };
 
-// A program folder inside a scratch folder (so anything written beside it shows), registry
-// roots of its own, and a folder of the stand-in's root that the server address points at.
-class ServerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NE(0, StandinPort(L"https")) << "the stand-in server is not running; run this test through ctest";
-        ASSERT_TRUE(g_trustedAuthority->authority && g_trustedAuthority->authority->Installed());
-        static int counter = 0;
-        caseName = L"e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-        serverRoot = StandinDir() + L"\\root\\" + caseName + L"\\";
-        ASSERT_TRUE(qln::CreateFolderTree(serverRoot));
-        place.programFolder = dir.Path() + L"\\prog\\";
-        ASSERT_TRUE(qln::CreateFolderTree(place.programFolder));
-        const std::wstring base = L"Software\\qlnupd-server-tests\\" + caseName;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, roots.put(), nullptr));
-        place.classesRoot = roots.get();
-        place.machineRoot = roots.get();
-    }
-    void TearDown() override {
-        roots.reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\qlnupd-server-tests");
-        qlntest::RemoveTree(serverRoot);
-    }
-    void Serve(const std::wstring& relative, const std::string& bytes) {
-        std::wstring path = serverRoot + relative;
-        std::replace(path.begin(), path.end(), L'/', L'\\');
-        ASSERT_TRUE(qln::CreateFolderTree(path.substr(0, path.find_last_of(L'\\'))));
-        ASSERT_TRUE(qlntest::WriteFileBytes(path, bytes));
-    }
-    std::wstring CaseServer() const { return StandinUrl(L"https", L"/" + caseName); }
-    // A path on the server's root for a file of this case.
-    std::string CasePath(const std::string& relative) const { return "/" + Narrow(caseName) + "/" + relative; }
-
-    qlntest::TempDir dir{L"qlnupd-e2e"};
-    qln::UniqueKey roots;
-    UpdaterPlace place;
-    std::wstring caseName;
-    std::wstring serverRoot;
-};
-
-std::string Item(int n, const std::string& name, const std::string& more) {
-    return "<item GUID=\"" + Narrow(Guid(n)) + "\" name=\"" + name + "\" version=\"1.0\" " + more + "/>";
-}
-
 ComponentInfo Record(int n, const std::wstring& name, const std::string& setup, uint32_t size, int allowSilent = 1) {
     ComponentInfo record;
     record.guid = Guid(n);
@@ -116,16 +69,6 @@ ComponentInfo Record(int n, const std::wstring& name, const std::string& setup, 
     record.allowSilent = allowSilent;
     record.availableVersion = ParseVersion(L"1.0");
     return record;
-}
-
-std::vector<std::string> Lines(const std::wstring& path) {
-    std::string text;
-    std::vector<std::string> lines;
-    if (!qlntest::ReadFileBytes(path, &text)) return lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
 }
 
 }  // namespace
@@ -195,27 +138,6 @@ TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
         EXPECT_EQ(1u, check.Components().size());
     }
 }
-
-// The fake msiexec in the system folder for one test, preferred over Wine's own.
-class FakeMsiexec : public FakeSystemProgram {
-public:
-    FakeMsiexec() : FakeSystemProgram(L"msiexec.exe", TestFolder() + L"qlnupd_fake_msiexec.exe") {}
-};
-
-// What the fakes do, through the environment they inherit.
-class FakeSetupEnvironment {
-public:
-    FakeSetupEnvironment(const std::wstring& log, const wchar_t* exitCode, const std::wstring& guid) {
-        SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
-        SetEnvironmentVariableW(L"QLNUPD_FAKE_EXIT", exitCode);
-        SetEnvironmentVariableW(L"QLNUPD_FAKE_GUID", guid.empty() ? nullptr : guid.c_str());
-        SetEnvironmentVariableW(L"QLNUPD_FAKE_VERSION", L"2.0.0.0");
-    }
-    ~FakeSetupEnvironment() {
-        for (const wchar_t* name : {L"QLNUPD_FAKE_LOG", L"QLNUPD_FAKE_EXIT", L"QLNUPD_FAKE_GUID", L"QLNUPD_FAKE_VERSION"})
-            SetEnvironmentVariableW(name, nullptr);
-    }
-};
 
 TEST_F(ServerTest, SetupsRunThroughTheFakesWithTheirCommandLines) {
     std::string fake;

@@ -38,6 +38,19 @@ public:
         Stop();
         return result;
     }
+    // Runs body, which shows a modal dialog of its own (a program's entry function), with
+    // the steps; a stuck step ends the dialog that `current` names at that time.
+    INT_PTR RunAround(const std::function<INT_PTR()>& body, std::function<CXUIDialog*()> current) {
+        s_current = this;
+        m_dialog = nullptr;
+        m_current = std::move(current);
+        m_next = 0;
+        m_since = GetTickCount64();
+        m_timer = SetTimer(nullptr, 0, 25, &TimerScript::Tick);
+        const INT_PTR result = body();
+        Stop();
+        return result;
+    }
     bool Finished() const { return m_next == m_steps.size(); }
     std::string Where() const { return m_next < m_steps.size() ? m_steps[m_next].first : "all done"; }
 
@@ -58,7 +71,8 @@ private:
             self->m_since = GetTickCount64();
         } else if (GetTickCount64() - self->m_since > self->m_limitMs) {
             self->Stop();
-            self->m_dialog->EndWith(kStuck);
+            CXUIDialog* dialog = self->m_dialog ? self->m_dialog : (self->m_current ? self->m_current() : nullptr);
+            if (dialog) dialog->EndWith(kStuck);
         }
         self->m_running = false;
     }
@@ -71,6 +85,7 @@ private:
     UINT_PTR m_timer = 0;
     bool m_running = false;
     CXUIDialog* m_dialog = nullptr;
+    std::function<CXUIDialog*()> m_current;
 };
 
 }  // namespace xuitest

@@ -1,0 +1,378 @@
+// The main window end to end: its pages against the stand-in download server over HTTPS,
+// with the fake setup, msiexec and schtasks in the system folder, driven from a timer
+// inside the dialog's own message loop.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GuiCounts.h"
+#include "MainDlg.h"
+#include "ServerFixture.h"
+#include "UpdaterProgram.h"
+#include "UpdaterSettings.h"
+#include "UpdaterStartup.h"
+#include "XUIImageEngine.h"
+#include "XUITimerScript.h"
+#include "controls/XUIProgress.h"
+#include "controls/XUITabSwitcher.h"
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Quillon Components Manager";
+
+// The dialog's questions answered from a queue (IDNO when it runs dry), and what they said.
+std::vector<int> g_answers;
+std::vector<std::wstring> g_questions;
+int AnswerQuestion(HWND, const wchar_t* text, const wchar_t*, UINT) {
+    g_questions.push_back(text ? text : L"");
+    if (g_answers.empty()) return IDNO;
+    const int answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return answer;
+}
+
+int g_restarts = 0;
+void CountRestart() { ++g_restarts; }
+
+bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+
+// ---- looking at and working the window as a user would
+
+CXUIElement* Element(CMainDlg& dialog, const wchar_t* id) { return dialog.FindById(id); }
+
+HWND Window(CMainDlg& dialog, const wchar_t* id) {
+    CXUIElement* element = Element(dialog, id);
+    return element ? element->GetOwnWindow() : nullptr;
+}
+
+std::wstring Page(CMainDlg& dialog) {
+    CXUIElement* element = Element(dialog, L"tabSwitcher");
+    const wchar_t* text = element ? element->GetText() : nullptr;
+    return text ? text : L"";
+}
+
+std::wstring TextOf(CMainDlg& dialog, const wchar_t* id) {
+    CXUIElement* element = Element(dialog, id);
+    const wchar_t* text = element ? element->GetText() : nullptr;
+    return text ? text : L"";
+}
+
+bool Shown(CMainDlg& dialog, const wchar_t* id) {
+    HWND window = Window(dialog, id);
+    return window && IsWindowVisible(window);
+}
+
+bool Enabled(CMainDlg& dialog, const wchar_t* id) {
+    HWND window = Window(dialog, id);
+    return window && IsWindowEnabled(window);
+}
+
+// A button is pressed through its window; a link raises what its window raises on a click.
+void Click(CMainDlg& dialog, const wchar_t* id) {
+    CXUIElement* element = Element(dialog, id);
+    ASSERT_NE(nullptr, element) << Narrow(id);
+    CXUIElement* link = nullptr;
+    if (element->QueryTag(L"url", &link))
+        element->FireEvent(L"clicked", 0, nullptr);
+    else
+        SendMessageW(element->GetOwnWindow(), BM_CLICK, 0, 0);
+}
+
+// The mouse's right button on a control, and the context menu request Windows makes of it.
+void RightClick(CMainDlg& dialog, const wchar_t* id) {
+    HWND window = Window(dialog, id);
+    ASSERT_NE(nullptr, window) << Narrow(id);
+    SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(3, 3));
+    RECT rect;
+    GetWindowRect(window, &rect);
+    SendMessageW(GetParent(window), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(rect.left + 3, rect.top + 3));
+    qlntest::PumpMessages(50);
+}
+
+int Rows(CMainDlg& dialog, const wchar_t* list) {
+    HWND window = Window(dialog, list);
+    return window ? ListView_GetItemCount(window) : -1;
+}
+
+std::wstring Cell(CMainDlg& dialog, const wchar_t* list, int row, int column) {
+    wchar_t text[256] = {};
+    ListView_GetItemText(Window(dialog, list), row, column, text, ARRAYSIZE(text));
+    return text;
+}
+
+void Tick(CMainDlg& dialog, const wchar_t* list, int row, bool ticked) {
+    ListView_SetItemState(Window(dialog, list), row, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+bool Ticked(CMainDlg& dialog, const wchar_t* list, int row) {
+    return ListView_GetItemState(Window(dialog, list), row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+void Screenshot(CMainDlg& dialog, const wchar_t* name) {
+    HWND window = Window(dialog, L"mainDlg");
+    if (!window) window = dialog.GetOwnWindow();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    qlntest::PumpMessages(100);
+    EXPECT_FALSE(qlntest::SaveScreenshot(window, name).empty()) << Narrow(name);
+}
+
+BOOL CALLBACK FindMainDialog(HWND window, LPARAM parameter) {
+    wchar_t caption[64] = {};
+    GetWindowTextW(window, caption, ARRAYSIZE(caption));
+    if (wcscmp(caption, kCaption) != 0) return TRUE;
+    auto* dialog = reinterpret_cast<CXUIDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    *reinterpret_cast<CMainDlg**>(parameter) = dynamic_cast<CMainDlg*>(dialog);
+    return FALSE;
+}
+
+// The program's main window of this thread, while one is open.
+CMainDlg* OpenMainDialog() {
+    CMainDlg* found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMainDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// What the fake setups logged; the fake schtasks logs beside them.
+std::vector<std::string> SetupRuns(const std::wstring& log) {
+    std::vector<std::string> runs;
+    for (const std::string& line : Lines(log))
+        if (line.find("schtasks.exe") == std::string::npos) runs.push_back(line);
+    return runs;
+}
+
+// A case: its own program folder, registry roots and server folder (ServerTest), the
+// fakes in the system folder, the seams answered, and the program's own descriptions.
+class MainDialogTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        schtasks = std::make_unique<FakeSystemProgram>(L"schtasks.exe", TestFolder() + L"qlnupd_fake_schtasks.exe");
+        ASSERT_TRUE(schtasks->Installed());
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_TASKS", dir.File(L"tasks.txt").c_str());
+        previousBox = SetUpdaterMessageBox(AnswerQuestion);
+        previousRestart = SetRestartFunction(CountRestart);
+        g_answers.clear();
+        g_questions.clear();
+        g_restarts = 0;
+        std::string fake;
+        ASSERT_TRUE(qlntest::ReadFileBytes(TestFolder() + L"qlnupd_fake_setup.exe", &fake));
+        fakeSetupSize = fake.size();
+        Serve(L"setup.exe", fake);
+        Serve(L"pkg.msi", "package");
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    }
+    void TearDown() override {
+        CoUninitialize();
+        SetUpdaterMessageBox(previousBox);
+        SetRestartFunction(previousRestart);
+        SetEnvironmentVariableW(L"QLNUPD_FAKE_TASKS", nullptr);
+        schtasks.reset();
+        ServerTest::TearDown();
+    }
+    // An installed component as its setup records it.
+    void Installed(int n, const wchar_t* name, const wchar_t* version) {
+        const std::wstring key = std::wstring(kUninstallKey) + L"\\" + Guid(n);
+        qln::UniqueKey record;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(place.machineRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                 record.put(), nullptr));
+        const std::pair<const wchar_t*, std::wstring> values[] = {
+            {L"DisplayName", name}, {L"Version", version}, {L"UninstallGUID", Guid(n)}};
+        for (const auto& value : values)
+            RegSetValueExW(record.get(), value.first, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.second.c_str()),
+                           static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t)));
+    }
+    void Catalogue(const std::string& items) { Serve(L"install/update.xml", "<qlnupdate>" + items + "</qlnupdate>"); }
+    std::string SetupItem(int n, const std::string& name, const std::string& path, size_t size,
+                          const std::string& more = "") {
+        return Item(n, name, "setup=\"" + path + "\" size=\"" + std::to_string(size) + "\" " + more);
+    }
+
+    CMyXUIEngine engine{GetModuleHandleW(nullptr)};
+    std::unique_ptr<FakeSystemProgram> schtasks;
+    UpdaterMessageBox previousBox = nullptr;
+    RestartFunction previousRestart = nullptr;
+    size_t fakeSetupSize = 0;
+};
+
+}  // namespace
+
+// Opened with /CHECK: the catalogue against what is installed, a package installed through
+// msiexec with its exact command line, a setup of the wrong size never run; the package's
+// 3010 shows the restart warning, and the question on closing restarts only on Yes.
+TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
+    Installed(1, L"Package", L"0.5.0.0");
+    Installed(3, L"Tools", L"2.1.0.0");
+    Catalogue(SetupItem(1, "Package", "/pkg.msi", 7) + SetupItem(2, "Wrong size", "/setup.exe", fakeSetupSize - 1));
+    FakeMsiexec msiexec;
+    ASSERT_TRUE(msiexec.Installed());
+    const std::wstring log = dir.File(L"runs.log");
+    FakeSetupEnvironment fakes(log, L"3010", L"");
+    SetEnvironmentVariableW(L"QLNUPD_SERVER", CaseServer().c_str());
+
+    for (const int answer : {IDNO, IDYES}) {
+        g_answers = {answer};
+        g_questions.clear();
+        g_restarts = 0;
+        DeleteFileW(log.c_str());
+        const bool first = answer == IDNO;
+        xuitest::TimerScript script;
+        CMainDlg* dialog = nullptr;
+        script.Add("catalogue listed", [&] {
+            dialog = OpenMainDialog();
+            return dialog && Page(*dialog) == L"tabSelectUpdates";
+        });
+        script.Add("install", [&] {
+            CMainDlg& d = *dialog;
+            EXPECT_EQ(2, Rows(d, L"installedList"));
+            EXPECT_EQ(L"Package", Cell(d, L"installedList", 0, 0));
+            EXPECT_EQ(L"0.5", Cell(d, L"installedList", 0, 1));
+            EXPECT_EQ(L"Tools", Cell(d, L"installedList", 1, 0));
+            EXPECT_EQ(L"2.1", Cell(d, L"installedList", 1, 1));
+            EXPECT_EQ(2, Rows(d, L"updatesList"));
+            EXPECT_EQ(L"0.5", Cell(d, L"updatesList", 0, 3));
+            EXPECT_EQ(L"--", Cell(d, L"updatesList", 1, 3));
+            EXPECT_EQ(L"1.0", Cell(d, L"updatesList", 0, 2));
+            EXPECT_FALSE(Shown(d, L"restartWarning"));
+            if (first) Screenshot(d, L"qlnupd-main-updates");
+            Tick(d, L"updatesList", 0, true);
+            Tick(d, L"updatesList", 1, true);
+            Click(d, L"btnInstall");
+            return true;
+        });
+        script.Add("results", [&] {
+            CMainDlg& d = *dialog;
+            if (Page(d) != L"tabInstalled") return false;
+            EXPECT_EQ(2, Rows(d, L"lstDownloaded"));
+            EXPECT_EQ((std::vector<std::wstring>{L"Package", L"OK", L"OK"}),
+                      (std::vector<std::wstring>{Cell(d, L"lstDownloaded", 0, 0), Cell(d, L"lstDownloaded", 0, 1),
+                                                 Cell(d, L"lstDownloaded", 0, 2)}));
+            EXPECT_EQ((std::vector<std::wstring>{L"Wrong size", L"Failed", L"Failed"}),
+                      (std::vector<std::wstring>{Cell(d, L"lstDownloaded", 1, 0), Cell(d, L"lstDownloaded", 1, 1),
+                                                 Cell(d, L"lstDownloaded", 1, 2)}));
+            EXPECT_TRUE(Shown(d, L"restartWarning"));
+            if (first) Screenshot(d, L"qlnupd-main-installed");
+            PostMessageW(d.GetOwnWindow(), WM_CLOSE, 0, 0);
+            return true;
+        });
+        script.Add("closed", [] { return false; });
+        const INT_PTR result = script.RunAround([&] { return static_cast<INT_PTR>(RunUpdater(GetModuleHandleW(nullptr), L"/CHECK", place)); },
+                                                [] { return static_cast<CXUIDialog*>(OpenMainDialog()); });
+        EXPECT_EQ(0, result) << script.Where();
+        EXPECT_EQ("closed", script.Where());
+        ASSERT_EQ(1u, g_questions.size());
+        EXPECT_TRUE(Contains(g_questions[0], L"Do you want to restart your computer now?"));
+        EXPECT_EQ(answer == IDYES ? 1 : 0, g_restarts);
+        const std::wstring bin = place.BinFolder();
+        EXPECT_EQ((std::vector<std::string>{"\"" + Narrow(msiexec.Path()) + "\" /i \"" + Narrow(bin) +
+                                            "0\\pkg.msi\" /quiet /norestart"}),
+                  SetupRuns(log));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((bin + L"1\\setup.exe").c_str()));
+    }
+    SetEnvironmentVariableW(L"QLNUPD_SERVER", nullptr);
+}
+
+// Every page shown, its lists filled, then closed: the second run holds nothing more
+// than the first left.
+TEST_F(MainDialogTest, ARunAgainLeaksNothing) {
+    Installed(1, L"Package", L"0.5.0.0");
+    Catalogue(SetupItem(1, "Package", "/pkg.msi", 7));
+    CMainDlg dialog(&engine, CMainDlg::kNormal, place);
+    dialog.SetServers(CaseServer(), CaseServer());
+    qlntest::GuiCounts counts[2];
+    for (int run = 0; run < 3; ++run) {
+        xuitest::TimerScript script;
+        script.Add("check", [&] {
+            Click(dialog, L"urlCheck");
+            return true;
+        });
+        script.Add("pages", [&] {
+            if (dialog.IsChecking()) return false;
+            EXPECT_EQ(1, Rows(dialog, L"updatesList"));
+            for (const wchar_t* link : {L"urlRestore", L"urlSettings", L"urlComponents"}) {
+                Click(dialog, link);
+                qlntest::PumpMessages(50);
+            }
+            PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+            return true;
+        });
+        script.Add("closed", [] { return false; });
+        EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+        qlntest::LoadSharedGuiObjects();
+        if (run > 0) counts[run - 1] = qlntest::CountGuiObjects();
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+}
+
+// Closing without opening the settings leaves their file as it was, byte for byte; the
+// settings page, once opened, is saved when it is left. A second run leaks nothing.
+TEST_F(MainDialogTest, SettingsAreSavedOnlyWhenTheirPageWasOpened) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.UpdatesFolder()));
+    const std::string stored =
+        "; written by hand\r\n[proxy server]\r\nAccessType=3\r\nserver=proxy.example\r\nport=8080\r\n"
+        "[autoupdate]\r\ntype=1\r\n\r\n[window size]\r\nwidth=760\r\nheight=640\r\n";
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.SettingsFile(), stored));
+    CMainDlg dialog(&engine, CMainDlg::kNormal, place);
+
+    xuitest::TimerScript first;
+    first.Add("pages", [&] {
+        RECT rect;
+        GetWindowRect(dialog.GetOwnWindow(), &rect);
+        EXPECT_EQ(760, rect.right - rect.left);
+        EXPECT_EQ(640, rect.bottom - rect.top);
+        Screenshot(dialog, L"qlnupd-main-components");
+        Click(dialog, L"urlRestore");
+        EXPECT_EQ(L"tabRestoreHidden", Page(dialog));
+        Click(dialog, L"urlComponents");
+        // Enter never closes the window.
+        SendMessageW(dialog.GetOwnWindow(), WM_COMMAND, IDOK, 0);
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    first.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, first.Run(&dialog)) << first.Where();
+    std::string after;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &after));
+    EXPECT_EQ(stored, after);
+
+    xuitest::TimerScript second;
+    second.Add("settings", [&] {
+        Click(dialog, L"urlSettings");
+        EXPECT_EQ(L"tabSettings", Page(dialog));
+        EXPECT_EQ(3, Element(dialog, L"conectionType")->GetValue());
+        EXPECT_EQ(L"proxy.example", TextOf(dialog, L"proxyServer"));
+        EXPECT_EQ(L"8080", TextOf(dialog, L"proxyPort"));
+        EXPECT_EQ(1, Element(dialog, L"autoUpdateType")->GetValue());
+        EXPECT_TRUE(Enabled(dialog, L"proxyServer"));
+        Screenshot(dialog, L"qlnupd-main-settings");
+        Element(dialog, L"proxyServer")->SetText(L"other.example");
+        Element(dialog, L"installBeta")->SetValue(2);
+        Click(dialog, L"urlComponents");
+        UpdaterSettings settings;
+        settings.Load(place);
+        EXPECT_EQ(L"other.example", settings.server);
+        EXPECT_EQ(UpdaterSettings::kNamedProxy, settings.AccessType);
+        EXPECT_EQ(8080, settings.port);
+        EXPECT_EQ(1, settings.type);
+        EXPECT_EQ(2, settings.installBeta);
+        // Direct: no proxy to name, and no login.
+        Click(dialog, L"urlSettings");
+        Element(dialog, L"conectionType")->SetValue(UpdaterSettings::kDirect);
+        EXPECT_FALSE(Enabled(dialog, L"proxyServer"));
+        EXPECT_FALSE(Enabled(dialog, L"proxyLogin"));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    second.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, second.Run(&dialog)) << second.Where();
+    UpdaterSettings settings;
+    settings.Load(place);
+    EXPECT_EQ(UpdaterSettings::kDirect, settings.AccessType);
+    EXPECT_TRUE(g_questions.empty());
+}

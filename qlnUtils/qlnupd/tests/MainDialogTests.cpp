@@ -115,11 +115,10 @@ bool Ticked(CMainDlg& dialog, const wchar_t* list, int row) {
     return ListView_GetItemState(Window(dialog, list), row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
 }
 
+// Painted at once, without letting the workers' waiting events in.
 void Screenshot(CMainDlg& dialog, const wchar_t* name) {
-    HWND window = Window(dialog, L"mainDlg");
-    if (!window) window = dialog.GetOwnWindow();
+    HWND window = dialog.GetOwnWindow();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    qlntest::PumpMessages(100);
     EXPECT_FALSE(qlntest::SaveScreenshot(window, name).empty()) << Narrow(name);
 }
 
@@ -177,13 +176,13 @@ protected:
         ServerTest::TearDown();
     }
     // An installed component as its setup records it.
-    void Installed(int n, const wchar_t* name, const wchar_t* version) {
+    void Installed(int n, const wchar_t* name, const wchar_t* version, const std::wstring& uninstall = L"") {
         const std::wstring key = std::wstring(kUninstallKey) + L"\\" + Guid(n);
         qln::UniqueKey record;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(place.machineRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                                  record.put(), nullptr));
         const std::pair<const wchar_t*, std::wstring> values[] = {
-            {L"DisplayName", name}, {L"Version", version}, {L"UninstallGUID", Guid(n)}};
+            {L"DisplayName", name}, {L"Version", version}, {L"UninstallGUID", Guid(n)}, {L"UninstallString", uninstall}};
         for (const auto& value : values)
             RegSetValueExW(record.get(), value.first, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.second.c_str()),
                            static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t)));
@@ -375,4 +374,213 @@ TEST_F(MainDialogTest, SettingsAreSavedOnlyWhenTheirPageWasOpened) {
     settings.Load(place);
     EXPECT_EQ(UpdaterSettings::kDirect, settings.AccessType);
     EXPECT_TRUE(g_questions.empty());
+}
+
+// Install, Restart and Uninstall act on a click only: the right mouse button on them does
+// nothing, while the same buttons clicked do their work. Enter never closes the window.
+TEST_F(MainDialogTest, ButtonsActOnAClickOnly) {
+    const std::wstring log = dir.File(L"runs.log");
+    FakeSetupEnvironment fakes(log, L"0", L"");
+    // Its uninstaller is the fake setup, which would log a run.
+    const std::wstring uninstaller = dir.File(L"uninstall.exe");
+    ASSERT_TRUE(CopyFileW((TestFolder() + L"qlnupd_fake_setup.exe").c_str(), uninstaller.c_str(), FALSE));
+    Installed(3, L"Tools", L"2.1.0.0", L"\"" + uninstaller + L"\"");
+    Catalogue(SetupItem(1, "Setup", "/setup.exe", fakeSetupSize));
+    CMainDlg dialog(&engine, CMainDlg::kAfterSilentInstall, place);
+    dialog.SetServers(CaseServer(), CaseServer());
+    ComponentInfo done;
+    done.guid = Guid(1);
+    done.name = L"Done";
+    done.downloaded = 1;
+    done.result = InstallResult::kInstalled;
+    dialog.SetInstallResults({done}, true);
+
+    xuitest::TimerScript script;
+    script.Add("restart", [&] {
+        EXPECT_EQ(L"tabInstalled", Page(dialog));
+        EXPECT_EQ(L"OK", Cell(dialog, L"lstDownloaded", 0, 2));
+        EXPECT_TRUE(Shown(dialog, L"restartWarning"));
+        RightClick(dialog, L"btnRestart");
+        EXPECT_TRUE(g_questions.empty());
+        Click(dialog, L"urlCheck");
+        return true;
+    });
+    script.Add("install", [&] {
+        if (Page(dialog) != L"tabSelectUpdates") return false;
+        Tick(dialog, L"updatesList", 0, true);
+        EXPECT_TRUE(Enabled(dialog, L"btnInstall"));
+        RightClick(dialog, L"btnInstall");
+        EXPECT_FALSE(dialog.IsInstalling());
+        EXPECT_EQ(L"tabSelectUpdates", Page(dialog));
+        Click(dialog, L"urlComponents");
+        Tick(dialog, L"installedList", 0, true);
+        EXPECT_TRUE(Enabled(dialog, L"btnUninstall"));
+        RightClick(dialog, L"btnUninstall");
+        EXPECT_EQ(1, Rows(dialog, L"installedList"));
+        SendMessageW(dialog.GetOwnWindow(), WM_COMMAND, IDOK, 0);
+        // The button itself asks.
+        g_answers = {IDNO};
+        Click(dialog, L"btnRestart");
+        EXPECT_EQ(1u, g_questions.size());
+        EXPECT_TRUE(SetupRuns(log).empty());
+        Click(dialog, L"btnUninstall");
+        EXPECT_EQ(1u, SetupRuns(log).size());
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+    ASSERT_EQ(1u, SetupRuns(log).size());
+    EXPECT_TRUE(SetupRuns(log)[0].find("uninstall.exe") != std::string::npos);
+    ASSERT_EQ(2u, g_questions.size());
+    EXPECT_TRUE(Contains(g_questions[0], L"Do you want to restart your computer?"));
+    EXPECT_TRUE(Contains(g_questions[1], L"Do you want to restart your computer now?"));
+    EXPECT_FALSE(dialog.RestartRequested());
+}
+
+// A failed check shows its error; a hundred quick presses of Check never pile up or hang;
+// closing in the middle of a download stops it, runs nothing and closes.
+TEST_F(MainDialogTest, ChecksNeverPileUpAndClosingStopsADownload) {
+    const std::wstring log = dir.File(L"runs.log");
+    FakeSetupEnvironment fakes(log, L"0", L"");
+    Catalogue(Item(1, "Endless", "setup=\"/_test/endless\"") + SetupItem(2, "Setup", CasePath("setup.exe"), fakeSetupSize));
+    CMainDlg dialog(&engine, CMainDlg::kNormal, place);
+    dialog.SetServers(CaseServer() + L"/missing", StandinUrl(L"https", L""));
+
+    xuitest::TimerScript script;
+    script.Add("failing check", [&] {
+        Click(dialog, L"urlCheck");
+        EXPECT_EQ(L"tabRequest", Page(dialog));
+        Screenshot(dialog, L"qlnupd-main-request");
+        return true;
+    });
+    script.Add("error", [&] {
+        if (Page(dialog) != L"tabError") return false;
+        EXPECT_NE(L"", TextOf(dialog, L"errorText"));
+        Screenshot(dialog, L"qlnupd-main-error");
+        dialog.SetServers(CaseServer(), StandinUrl(L"https", L""));
+        for (int press = 0; press < 100; ++press) Click(dialog, L"urlCheck");
+        return true;
+    });
+    script.Add("first presses", [&] { return !dialog.IsChecking() && Page(dialog) == L"tabSelectUpdates"; });
+    script.Add("pressed between checks", [&] {
+        for (int press = 0; press < 100; ++press) {
+            Click(dialog, L"urlCheck");
+            qlntest::PumpMessages(press % 10);
+        }
+        return true;
+    });
+    script.Add("download", [&] {
+        if (dialog.IsChecking() || Page(dialog) != L"tabSelectUpdates") return false;
+        EXPECT_EQ(2, Rows(dialog, L"updatesList"));
+        Tick(dialog, L"updatesList", 0, true);
+        Tick(dialog, L"updatesList", 1, true);
+        Click(dialog, L"btnInstall");
+        return dialog.IsInstalling();
+    });
+    script.Add("close while downloading", [&] {
+        const std::wstring downloaded = TextOf(dialog, L"downloaded");
+        if (downloaded.empty() || downloaded == L" " || downloaded[0] == L'0') return false;
+        EXPECT_EQ(L"tabInstalling", Page(dialog));
+        Screenshot(dialog, L"qlnupd-main-installing");
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+    ASSERT_EQ(2u, dialog.Installer().Batch().size());
+    EXPECT_EQ(InstallResult::kFailed, dialog.Installer().Batch()[0].result);
+    EXPECT_EQ(InstallResult::kNotDone, dialog.Installer().Batch()[1].result);
+    EXPECT_TRUE(SetupRuns(log).empty());
+}
+
+// Ticking a group ticks its members; Hide hides the ticked rows and the hidden page gives
+// them back.
+TEST_F(MainDialogTest, TicksHideAndRestoreThroughTheLists) {
+    const std::string setup = "setup=\"/setup.exe\"";
+    Catalogue("<item GUID=\"" + Narrow(Guid(10)) + "\" name=\"Group\" isGroup=\"1\" version=\"1.0\"/>" +
+              Item(11, "Member A", setup + " parentGUID=\"" + Narrow(Guid(10)) + "\"") +
+              Item(12, "Member B", setup + " parentGUID=\"" + Narrow(Guid(10)) + "\"") + Item(13, "Alone", setup));
+    CMainDlg dialog(&engine, CMainDlg::kCheckAtOnce, place);
+    dialog.SetServers(CaseServer(), CaseServer());
+
+    xuitest::TimerScript script;
+    script.Add("group", [&] {
+        if (Page(dialog) != L"tabSelectUpdates") return false;
+        EXPECT_EQ(4, Rows(dialog, L"updatesList"));
+        Tick(dialog, L"updatesList", 0, true);
+        EXPECT_TRUE(Ticked(dialog, L"updatesList", 1) && Ticked(dialog, L"updatesList", 2));
+        EXPECT_FALSE(Ticked(dialog, L"updatesList", 3));
+        EXPECT_TRUE(Enabled(dialog, L"btnInstall"));
+        Tick(dialog, L"updatesList", 0, false);
+        EXPECT_FALSE(Ticked(dialog, L"updatesList", 1) || Ticked(dialog, L"updatesList", 2));
+        EXPECT_FALSE(Enabled(dialog, L"btnHide"));
+        Tick(dialog, L"updatesList", 1, true);
+        Tick(dialog, L"updatesList", 3, true);
+        Click(dialog, L"btnHide");
+        EXPECT_EQ(2, Rows(dialog, L"updatesList"));
+        EXPECT_EQ(L"Member B", Cell(dialog, L"updatesList", 1, 0));
+        Click(dialog, L"urlRestore");
+        EXPECT_EQ(3, Rows(dialog, L"lstHidden"));
+        EXPECT_EQ(L"Member A", Cell(dialog, L"lstHidden", 1, 0));
+        EXPECT_FALSE(Enabled(dialog, L"btnUnhide"));
+        Tick(dialog, L"lstHidden", 1, true);
+        EXPECT_TRUE(Enabled(dialog, L"btnUnhide"));
+        Screenshot(dialog, L"qlnupd-main-hidden");
+        Click(dialog, L"btnUnhide");
+        EXPECT_EQ(1, Rows(dialog, L"lstHidden"));
+        EXPECT_EQ(L"Alone", Cell(dialog, L"lstHidden", 0, 0));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+}
+
+// The schedule page hands schtasks the weekly task for the chosen day and hour; the window
+// asks at its start whether the task exists, and Disable deletes it.
+TEST_F(MainDialogTest, ScheduleCreatesQueriesAndDeletesTheTask) {
+    const std::wstring log = dir.File(L"schtasks.log");
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+    CMainDlg dialog(&engine, CMainDlg::kNormal, place);
+    xuitest::TimerScript create;
+    create.Add("schedule", [&] {
+        EXPECT_FALSE(Enabled(dialog, L"btnDelSchedule"));
+        Click(dialog, L"urlSettings");
+        Element(dialog, L"checkEvery")->SetValue(7);
+        Element(dialog, L"checkTime")->SetValue(7);
+        Click(dialog, L"btnSchedule");
+        EXPECT_TRUE(Enabled(dialog, L"btnDelSchedule"));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    create.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, create.Run(&dialog)) << create.Where();
+
+    xuitest::TimerScript remove;
+    remove.Add("disable", [&] {
+        EXPECT_TRUE(Enabled(dialog, L"btnDelSchedule"));
+        Click(dialog, L"urlSettings");
+        Click(dialog, L"btnDelSchedule");
+        EXPECT_FALSE(Enabled(dialog, L"btnDelSchedule"));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    remove.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, remove.Run(&dialog)) << remove.Where();
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", nullptr);
+
+    const std::string program = "\"" + Narrow(schtasks->Path()) + "\"";
+    const std::string self = Narrow(TestFolder()) + "qlnupd_main_dialog_tests.exe";
+    EXPECT_EQ((std::vector<std::string>{
+                  program + " /query /TN QLNUpdate",
+                  program + " /Create /SC WEEKLY /D SUN /TN QLNUpdate /TR \"\\\"" + self +
+                      "\\\" /S\" /RL HIGHEST /ST 07:00 /F",
+                  program + " /query /TN QLNUpdate",
+                  program + " /delete /TN QLNUpdate /F",
+              }),
+              Lines(log));
+    ASSERT_EQ(2u, g_questions.size());
+    EXPECT_TRUE(Contains(g_questions[0], L"scheduled successfuly"));
+    EXPECT_TRUE(Contains(g_questions[1], L"disabled successfuly"));
 }

@@ -54,6 +54,13 @@ public:
     virtual void MeasureText(int width);
 
     CXUIElement* FindById(const wchar_t* id);
+    // The element with this id when it is of the class whose tag is `tag`, else null.
+    template <class T>
+    T* FindTagged(const wchar_t* id, const wchar_t* tag) {
+        CXUIElement* element = FindById(id);
+        CXUIElement* found = nullptr;
+        return element && element->QueryTag(tag, &found) ? static_cast<T*>(found) : nullptr;
+    }
     CXUIElement* FindByControlId(int controlId);
     // Null for a null window: windowless elements must not answer for it.
     CXUIElement* FindByWindow(HWND window);

@@ -18,13 +18,6 @@ bool Same(const wchar_t* a, const wchar_t* b) {
     return xui::EqualsNoCase(a, b);
 }
 
-template <class T>
-T* Bind(CXUIElement* root, const wchar_t* id, const wchar_t* tag) {
-    CXUIElement* element = root->FindById(id);
-    CXUIElement* found = nullptr;
-    return element && element->QueryTag(tag, &found) ? static_cast<T*>(found) : nullptr;
-}
-
 }  // namespace
 
 CMainDialog::CMainDialog(CXUIEngine* engine, const SkinPlaces& places)
@@ -39,11 +32,11 @@ CMainDialog::~CMainDialog() {
 }
 
 void CMainDialog::BindControls() {
-    m_status = Bind<CXUILabel>(this, L"status", L"label");
-    m_installStatus = Bind<CXUILabel>(this, L"installStatus", L"label");
-    m_progress = Bind<CXUIProgress>(this, L"progress", L"progress");
-    m_installProgress = Bind<CXUIProgress>(this, L"installProgress", L"progress");
-    m_list = Bind<CXUIList>(this, L"skinsList", L"list");
+    m_status = FindTagged<CXUILabel>(L"status", L"label");
+    m_installStatus = FindTagged<CXUILabel>(L"installStatus", L"label");
+    m_progress = FindTagged<CXUIProgress>(L"progress", L"progress");
+    m_installProgress = FindTagged<CXUIProgress>(L"installProgress", L"progress");
+    m_list = FindTagged<CXUIList>(L"skinsList", L"list");
     // A second run of the dialog has a new window; reports of the old one are gone.
     m_worker.reset();
     m_receiver = std::make_unique<CPostingJobReceiver>(m_window, kJobMessage);
@@ -151,7 +144,7 @@ void CMainDialog::OnJobReport() {
     // on this one and nothing it used is touched by two threads.
     m_worker->Join();
     m_lastEnd = state.end;
-    CXUITabSwitcher* switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher");
+    CXUITabSwitcher* switcher = FindTagged<CXUITabSwitcher>(L"tabSwitcher", L"tabswitcher");
     if (switcher) switcher->SetText(SkinJobPage(state.end));
 }
 
@@ -213,11 +206,11 @@ LONG_PTR CMainDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LON
     } else if (is(L"btnNext", L"clicked")) {
         // A click that reaches a disabled button (a queued one) moves nothing.
         if (sender->IsDisabled()) return 1;
-        if (CXUITabSwitcher* switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher"))
+        if (CXUITabSwitcher* switcher = FindTagged<CXUITabSwitcher>(L"tabSwitcher", L"tabswitcher"))
             switcher->DoCommand(L"next");
     } else if (is(L"btnBack", L"clicked")) {
         if (sender->IsDisabled()) return 1;
-        if (CXUITabSwitcher* switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher"))
+        if (CXUITabSwitcher* switcher = FindTagged<CXUITabSwitcher>(L"tabSwitcher", L"tabswitcher"))
             switcher->SetText(L"tabSelectFile");
     } else if (is(L"btnSelectAll", L"clicked")) {
         CheckRows(1);

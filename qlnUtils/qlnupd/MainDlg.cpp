@@ -30,13 +30,6 @@ int SystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UI
 
 UpdaterMessageBox g_messageBox = SystemMessageBox;
 
-template <class T>
-T* Bind(CXUIElement* root, const wchar_t* id, const wchar_t* tag) {
-    CXUIElement* element = root->FindById(id);
-    CXUIElement* found = nullptr;
-    return element && element->QueryTag(tag, &found) ? static_cast<T*>(found) : nullptr;
-}
-
 bool Same(const wchar_t* a, const wchar_t* b) { return a && b && xui::EqualsNoCase(a, b); }
 
 bool IsTicked(UINT state) { return (state & LVIS_STATEIMAGEMASK) != kUncheckedState; }
@@ -86,13 +79,13 @@ void CMainDlg::SetServers(const std::wstring& catalogue, const std::wstring& set
 }
 
 void CMainDlg::BindControls() {
-    m_installedList = Bind<CXUIList>(this, L"installedList", L"list");
-    m_updatesList = Bind<CXUIList>(this, L"updatesList", L"list");
-    m_downloadedList = Bind<CXUIList>(this, L"lstDownloaded", L"list");
-    m_hiddenList = Bind<CXUIList>(this, L"lstHidden", L"list");
-    m_switcher = Bind<CXUITabSwitcher>(this, L"tabSwitcher", L"tabswitcher");
-    m_totalProgress = Bind<CXUIProgress>(this, L"totalProgress", L"progress");
-    m_checkTime = Bind<CXUIComboBox>(this, L"checkTime", L"combobox");
+    m_installedList = FindTagged<CXUIList>(L"installedList", L"list");
+    m_updatesList = FindTagged<CXUIList>(L"updatesList", L"list");
+    m_downloadedList = FindTagged<CXUIList>(L"lstDownloaded", L"list");
+    m_hiddenList = FindTagged<CXUIList>(L"lstHidden", L"list");
+    m_switcher = FindTagged<CXUITabSwitcher>(L"tabSwitcher", L"tabswitcher");
+    m_totalProgress = FindTagged<CXUIProgress>(L"totalProgress", L"progress");
+    m_checkTime = FindTagged<CXUIComboBox>(L"checkTime", L"combobox");
 }
 
 // ---- small element helpers
@@ -397,15 +390,9 @@ void CMainDlg::AddRow(CXUIList* list, const ComponentInfo& record, size_t index,
     // Each row's picture on the window colour, so a missing or broken icon leaves a plain square.
     int image = -1;
     if (m_images) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kIconSize;
-        info.bmiHeader.biHeight = -kIconSize;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        qln::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
+        qln::WindowDC screen(nullptr);
+        qln::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), kIconSize, kIconSize));
+        qln::UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
         if (bitmap && dc) {
             {
                 qln::SelectedObject selected(dc.get(), bitmap.get());
@@ -614,6 +601,18 @@ void CMainDlg::Restore() {
     FillHiddenList();
 }
 
+void CMainDlg::ShowComponents() { ShowPage(L"tabComponents"); }
+
+void CMainDlg::ShowHidden() {
+    FillHiddenList();
+    ShowPage(L"tabRestoreHidden");
+}
+
+void CMainDlg::ShowSettings() {
+    FillSettings();
+    ShowPage(L"tabSettings");
+}
+
 void CMainDlg::AskRestart() {
     if (Ask(L"XUI_STR_MSG_RESTART",
             L"Do you want to restart your computer? Save all your opened documents before restarting to prevent the "
@@ -710,35 +709,27 @@ void CMainDlg::DeleteSchedule() {
 
 LONG_PTR CMainDlg::OnEvent(CXUIElement* sender, const wchar_t* eventName, LONG_PTR argument, void* result) {
     const wchar_t* id = sender ? sender->GetId() : nullptr;
-    const bool clicked = Same(eventName, L"clicked");
-    // Buttons act on a click only: a right-click or any other event of theirs does nothing.
-    if (clicked && Same(id, L"btnRestart")) {
-        AskRestart();
-    } else if (clicked && Same(id, L"btnUninstall")) {
-        Uninstall();
-    } else if (clicked && Same(id, L"btnStopDownload")) {
-        StopDownload();
-    } else if (clicked && Same(id, L"btnInstall")) {
-        Install();
-    } else if (clicked && Same(id, L"btnHide")) {
-        Hide();
-    } else if (clicked && Same(id, L"btnUnhide")) {
-        Restore();
-    } else if (clicked && Same(id, L"urlCheck")) {
-        Check();
-    } else if (clicked && Same(id, L"urlComponents")) {
-        ShowPage(L"tabComponents");
-    } else if (clicked && Same(id, L"urlRestore")) {
-        FillHiddenList();
-        ShowPage(L"tabRestoreHidden");
-    } else if (clicked && Same(id, L"urlSettings")) {
-        FillSettings();
-        ShowPage(L"tabSettings");
-    } else if (clicked && Same(id, L"btnSchedule")) {
-        Schedule();
-    } else if (clicked && Same(id, L"btnDelSchedule")) {
-        DeleteSchedule();
-    } else if (Same(id, L"tabSettings") && Same(eventName, L"tab-deactivate")) {
+    // Buttons and links act on a click only: a right-click or any other event of theirs
+    // does nothing.
+    static const struct {
+        const wchar_t* id;
+        void (CMainDlg::*action)();
+    } kClicks[] = {
+        {L"btnRestart", &CMainDlg::AskRestart},       {L"btnUninstall", &CMainDlg::Uninstall},
+        {L"btnStopDownload", &CMainDlg::StopDownload}, {L"btnInstall", &CMainDlg::Install},
+        {L"btnHide", &CMainDlg::Hide},                 {L"btnUnhide", &CMainDlg::Restore},
+        {L"urlCheck", &CMainDlg::Check},               {L"urlComponents", &CMainDlg::ShowComponents},
+        {L"urlRestore", &CMainDlg::ShowHidden},        {L"urlSettings", &CMainDlg::ShowSettings},
+        {L"btnSchedule", &CMainDlg::Schedule},         {L"btnDelSchedule", &CMainDlg::DeleteSchedule},
+    };
+    if (Same(eventName, L"clicked")) {
+        for (const auto& click : kClicks) {
+            if (!Same(id, click.id)) continue;
+            (this->*click.action)();
+            return 1;
+        }
+    }
+    if (Same(id, L"tabSettings") && Same(eventName, L"tab-deactivate")) {
         if (m_settingsFilled) SaveSettings();
     } else if (Same(eventName, L"lst-itemchanged")) {
         if (Same(id, L"installedList")) EnableElement(L"btnUninstall", AnyTicked(ReadTicks(m_installedList)));

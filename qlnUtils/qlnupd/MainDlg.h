@@ -116,6 +116,9 @@ private:
     void Hide();
     void Restore();
     void AskRestart();
+    void ShowComponents();
+    void ShowHidden();
+    void ShowSettings();
     void FillSettings();
     void SaveSettings();
     void Schedule();

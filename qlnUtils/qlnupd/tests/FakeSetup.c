@@ -5,7 +5,9 @@
  *   QLNUPD_FAKE_GUID  component whose uninstall record a run with /S writes (with
  *                     QLNUPD_FAKE_VERSION) and a run with /uninstall removes
  *   QLNUPD_FAKE_ROOT  a key below HKEY_CURRENT_USER that stands for HKEY_LOCAL_MACHINE
- *                     there, as the test's own registry roots do */
+ *                     there, as the test's own registry roots do
+ *   QLNUPD_FAKE_HOLD  name of an event the run waits for (at most 30 seconds) before it
+ *                     ends, so a test can look at a setup that is still running */
 #include <windows.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -53,7 +55,7 @@ static void Record(const wchar_t* commandLine) {
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR arguments, int show) {
-    wchar_t logPath[MAX_PATH], exitText[32];
+    wchar_t logPath[MAX_PATH], exitText[32], holdName[128];
     const wchar_t* commandLine = GetCommandLineW();
     (void)instance;
     (void)previous;
@@ -61,6 +63,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR arguments, in
     (void)show;
     if (GetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", logPath, MAX_PATH)) Append(logPath, commandLine);
     Record(commandLine);
+    if (GetEnvironmentVariableW(L"QLNUPD_FAKE_HOLD", holdName, 128)) {
+        HANDLE hold = OpenEventW(SYNCHRONIZE, FALSE, holdName);
+        if (hold) {
+            WaitForSingleObject(hold, 30000);
+            CloseHandle(hold);
+        }
+    }
     if (!GetEnvironmentVariableW(L"QLNUPD_FAKE_EXIT", exitText, 32)) return 0;
     return _wtoi(exitText);
 }

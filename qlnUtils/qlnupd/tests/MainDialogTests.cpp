@@ -584,3 +584,64 @@ TEST_F(MainDialogTest, ScheduleCreatesQueriesAndDeletesTheTask) {
     EXPECT_TRUE(Contains(g_questions[0], L"scheduled successfuly"));
     EXPECT_TRUE(Contains(g_questions[1], L"disabled successfuly"));
 }
+
+// Once setups run the batch cannot be stopped: closing is refused until it has ended.
+TEST_F(MainDialogTest, ClosingWaitsWhileSetupsRun) {
+    const std::wstring log = dir.File(L"runs.log");
+    FakeSetupEnvironment fakes(log, L"0", L"");
+    const wchar_t holdName[] = L"qlnupd-main-dialog-test-hold";
+    qln::UniqueKernelHandle hold(CreateEventW(nullptr, TRUE, FALSE, holdName));
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_HOLD", holdName);
+    Catalogue(SetupItem(1, "Setup", "/setup.exe", fakeSetupSize));
+    CMainDlg dialog(&engine, CMainDlg::kCheckAtOnce, place);
+    dialog.SetServers(CaseServer(), CaseServer());
+
+    xuitest::TimerScript script;
+    script.Add("install", [&] {
+        if (Page(dialog) != L"tabSelectUpdates") return false;
+        Tick(dialog, L"updatesList", 0, true);
+        Click(dialog, L"btnInstall");
+        return true;
+    });
+    script.Add("close while the setup runs", [&] {
+        if (SetupRuns(log).empty() || TextOf(dialog, L"totalStatus") != L"Installing the selected components")
+            return false;
+        EXPECT_FALSE(Enabled(dialog, L"btnStopDownload"));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        qlntest::PumpMessages(300);
+        EXPECT_TRUE(IsWindow(dialog.GetOwnWindow()));
+        EXPECT_EQ(L"tabInstalling", Page(dialog));
+        SetEvent(hold.get());
+        return true;
+    });
+    script.Add("results", [&] {
+        if (Page(dialog) != L"tabInstalled") return false;
+        EXPECT_EQ(L"OK", Cell(dialog, L"lstDownloaded", 0, 2));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_HOLD", nullptr);
+    EXPECT_EQ(1u, SetupRuns(log).size());
+}
+
+// From the tray balloon: the updates of the catalogue already downloaded, without a check.
+TEST_F(MainDialogTest, OpensOnTheLocalCatalogueFromTheTray) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.UpdatesFolder()));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.CatalogueFile(),
+                                        "<qlnupdate>" + SetupItem(1, "Local", "/setup.exe", 10) + "</qlnupdate>"));
+    CMainDlg dialog(&engine, CMainDlg::kFromTrayBalloon, place);
+    dialog.SetServers(CaseServer() + L"/missing", CaseServer());
+    xuitest::TimerScript script;
+    script.Add("updates", [&] {
+        EXPECT_EQ(L"tabSelectUpdates", Page(dialog));
+        EXPECT_FALSE(dialog.IsChecking());
+        EXPECT_EQ(1, Rows(dialog, L"updatesList"));
+        EXPECT_EQ(L"Local", Cell(dialog, L"updatesList", 0, 0));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+}

@@ -111,6 +111,26 @@ void Tick(CMainDlg& dialog, const wchar_t* list, int row, bool ticked) {
     ListView_SetItemState(Window(dialog, list), row, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
 }
 
+// Whether the row's picture holds anything but the window colour it is drawn on.
+bool RowHasPicture(CMainDlg& dialog, const wchar_t* list, int row) {
+    HWND window = Window(dialog, list);
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    HIMAGELIST images = ListView_GetImageList(window, LVSIL_SMALL);
+    if (!images || !ListView_GetItem(window, &item) || item.iImage < 0) return false;
+    qln::WindowDC screen(nullptr);
+    qln::UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
+    qln::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), 16, 16));
+    qln::SelectedObject selected(dc.get(), bitmap.get());
+    ImageList_Draw(images, item.iImage, dc.get(), 0, 0, ILD_NORMAL);
+    const COLORREF background = GetNearestColor(dc.get(), GetSysColor(COLOR_WINDOW));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (GetPixel(dc.get(), x, y) != background) return true;
+    return false;
+}
+
 bool Ticked(CMainDlg& dialog, const wchar_t* list, int row) {
     return ListView_GetItemState(Window(dialog, list), row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
 }
@@ -136,6 +156,15 @@ CMainDlg* OpenMainDialog() {
     CMainDlg* found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindMainDialog, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// A picture of the program's resources, as the server would send one.
+std::string ResourceBytes(const wchar_t* name) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, name, xui::kImageResourceType);
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    return data ? std::string(static_cast<const char*>(data), SizeofResource(module, resource)) : std::string();
 }
 
 // What the fake setups logged; the fake schtasks logs beside them.
@@ -176,13 +205,15 @@ protected:
         ServerTest::TearDown();
     }
     // An installed component as its setup records it.
-    void Installed(int n, const wchar_t* name, const wchar_t* version, const std::wstring& uninstall = L"") {
+    void Installed(int n, const wchar_t* name, const wchar_t* version, const std::wstring& uninstall = L"",
+                   const std::wstring& icon = L"") {
         const std::wstring key = std::wstring(kUninstallKey) + L"\\" + Guid(n);
         qln::UniqueKey record;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(place.machineRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                                  record.put(), nullptr));
         const std::pair<const wchar_t*, std::wstring> values[] = {
-            {L"DisplayName", name}, {L"Version", version}, {L"UninstallGUID", Guid(n)}, {L"UninstallString", uninstall}};
+            {L"DisplayName", name}, {L"Version", version}, {L"UninstallGUID", Guid(n)}, {L"UninstallString", uninstall},
+            {L"Icon", icon}};
         for (const auto& value : values)
             RegSetValueExW(record.get(), value.first, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.second.c_str()),
                            static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t)));
@@ -206,9 +237,15 @@ protected:
 // msiexec with its exact command line, a setup of the wrong size never run; the package's
 // 3010 shows the restart warning, and the question on closing restarts only on Yes.
 TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
+    // Pictures for the rows: the catalogue's on the server, the installed one's where its record says.
+    const std::string picture = ResourceBytes(L"component.png");
+    Serve(L"install/icons/pkg.png", picture);
+    const std::wstring toolsIcon = dir.File(L"tools.png");
+    ASSERT_TRUE(qlntest::WriteFileBytes(toolsIcon, picture));
     Installed(1, L"Package", L"0.5.0.0");
-    Installed(3, L"Tools", L"2.1.0.0");
-    Catalogue(SetupItem(1, "Package", "/pkg.msi", 7) + SetupItem(2, "Wrong size", "/setup.exe", fakeSetupSize - 1));
+    Installed(3, L"Tools", L"2.1.0.0", L"", toolsIcon);
+    Catalogue(SetupItem(1, "Package", "/pkg.msi", 7, "picture=\"pkg.png\"") +
+              SetupItem(2, "Wrong size", "/setup.exe", fakeSetupSize - 1));
     FakeMsiexec msiexec;
     ASSERT_TRUE(msiexec.Installed());
     const std::wstring log = dir.File(L"runs.log");
@@ -239,6 +276,11 @@ TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
             EXPECT_EQ(L"--", Cell(d, L"updatesList", 1, 3));
             EXPECT_EQ(L"1.0", Cell(d, L"updatesList", 0, 2));
             EXPECT_FALSE(Shown(d, L"restartWarning"));
+            // A picture where one was given, the plain square where none was.
+            EXPECT_TRUE(RowHasPicture(d, L"updatesList", 0));
+            EXPECT_FALSE(RowHasPicture(d, L"updatesList", 1));
+            EXPECT_FALSE(RowHasPicture(d, L"installedList", 0));
+            EXPECT_TRUE(RowHasPicture(d, L"installedList", 1));
             if (first) Screenshot(d, L"qlnupd-main-updates");
             Tick(d, L"updatesList", 0, true);
             Tick(d, L"updatesList", 1, true);
@@ -256,7 +298,11 @@ TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
                       (std::vector<std::wstring>{Cell(d, L"lstDownloaded", 1, 0), Cell(d, L"lstDownloaded", 1, 1),
                                                  Cell(d, L"lstDownloaded", 1, 2)}));
             EXPECT_TRUE(Shown(d, L"restartWarning"));
-            if (first) Screenshot(d, L"qlnupd-main-installed");
+            if (first) {
+                Screenshot(d, L"qlnupd-main-installed");
+                Click(d, L"urlComponents");
+                Screenshot(d, L"qlnupd-main-components");
+            }
             PostMessageW(d.GetOwnWindow(), WM_CLOSE, 0, 0);
             return true;
         });
@@ -325,7 +371,6 @@ TEST_F(MainDialogTest, SettingsAreSavedOnlyWhenTheirPageWasOpened) {
         GetWindowRect(dialog.GetOwnWindow(), &rect);
         EXPECT_EQ(760, rect.right - rect.left);
         EXPECT_EQ(640, rect.bottom - rect.top);
-        Screenshot(dialog, L"qlnupd-main-components");
         Click(dialog, L"urlRestore");
         EXPECT_EQ(L"tabRestoreHidden", Page(dialog));
         Click(dialog, L"urlComponents");

@@ -39,6 +39,21 @@ inline int ToolbarsOf(DWORD processId) {
     return shown;
 }
 
+inline BOOL CALLBACK FindAnyToolbar(HWND window, LPARAM process) {
+    wchar_t name[16] = {};
+    if (!IsWindowVisible(window) || !GetClassNameW(window, name, 16) || wcscmp(name, qlnhost::kToolbarWindowClass) != 0)
+        return TRUE;
+    GetWindowThreadProcessId(window, reinterpret_cast<DWORD*>(process));
+    return FALSE;
+}
+
+// The process of a shown toolbar of any process (a host started by the code under test), or 0.
+inline DWORD AnyToolbarProcess() {
+    DWORD process = 0;
+    EnumWindows(FindAnyToolbar, reinterpret_cast<LPARAM>(&process));
+    return process;
+}
+
 struct ProcessDialogSearch {
     DWORD processId;
     HWND found;

@@ -25,9 +25,10 @@ inline bool RegisterStandin() {
 }
 
 // The host and the stand-in launch bar in a portable folder without a store.
-inline bool MakePortableHost(const qlntest::TempDir& folder) {
-    return CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE) &&
-           CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE) &&
-           qlntest::WriteFileBytes(folder.File(L"portable"), "");
+inline bool MakePortableHost(const std::wstring& folder) {
+    return CopyFileW(HostExePath().c_str(), (folder + L"\\qlnHost.exe").c_str(), FALSE) &&
+           CopyFileW(StandinDllPath().c_str(), (folder + L"\\qln.dll").c_str(), FALSE) &&
+           qlntest::WriteFileBytes(folder + L"\\portable", "");
 }
+inline bool MakePortableHost(const qlntest::TempDir& folder) { return MakePortableHost(folder.Path()); }
 #endif

@@ -104,21 +104,6 @@ TEST_F(PortableHostTest, TheDialogAndTheStartChoiceDecideWhatHappensAroundABatch
     }
 }
 
-// The process of a shown toolbar window of any process, or 0.
-BOOL CALLBACK FindAnyToolbar(HWND window, LPARAM process) {
-    wchar_t name[16] = {};
-    if (!IsWindowVisible(window) || !GetClassNameW(window, name, 16) || wcscmp(name, qlnhost::kToolbarWindowClass) != 0)
-        return TRUE;
-    GetWindowThreadProcessId(window, reinterpret_cast<DWORD*>(process));
-    return FALSE;
-}
-
-DWORD AnyToolbarProcess() {
-    DWORD process = 0;
-    EnumWindows(FindAnyToolbar, reinterpret_cast<LPARAM>(&process));
-    return process;
-}
-
 TEST_F(PortableHostTest, TheRealHostIsClosedForTheBatchAndStartedAgainAfterIt) {
     qlntest::TempDir folder(L"guardhost");
     ASSERT_TRUE(MakePortableHost(folder));

@@ -10,26 +10,27 @@
 
 #include "Handles.h"
 #include "HostSignals.h"
+#include "MainDlg.h"
 #include "Updater.h"
 
 class CXUIEngine;
 
-class CPortableHostGuard {
+class CPortableHostGuard : public IPortableHostGuard {
 public:
     // The mutex name and the host program are the host's outside tests.
     CPortableHostGuard(CXUIEngine* engine, const UpdaterPlace& place,
                        const wchar_t* mutexName = qln::kSingleInstanceMutex, const wchar_t* hostProgram = L"qlnhost.exe");
-    virtual ~CPortableHostGuard();
+    ~CPortableHostGuard();
     CPortableHostGuard(const CPortableHostGuard&) = delete;
     CPortableHostGuard& operator=(const CPortableHostGuard&) = delete;
 
     // Before a batch. In portable mode with the host running, the exit-host dialog asks
     // the user to end it; false when the user cancelled (the batch must not run). True
     // otherwise: nothing to do, or the host's mutex is held now.
-    virtual bool Acquire(HWND owner);
+    bool Acquire(HWND owner) override;
     // After the batch: lets the mutex go and starts the host again when the user ticked
     // "start" in the dialog of this batch. Nothing when nothing was acquired.
-    virtual void Release();
+    void Release() override;
 
     bool HoldsMutex() const { return static_cast<bool>(m_mutex); }
     // Milliseconds between the exit dialog's looks at the host (its own default outside tests).

@@ -6,6 +6,7 @@
 #include "ComponentLists.h"
 #include "Installer.h"
 #include "MainDlg.h"
+#include "PortableHost.h"
 #include "SilentRun.h"
 #include "TrayIcon.h"
 #include "UninstallDialog.h"
@@ -18,7 +19,8 @@ namespace {
 // The silent run's balloon in the notification area.
 class TrayShell : public ISilentRunShell {
 public:
-    TrayShell(HINSTANCE instance, const CXUIEngine& engine) : m_instance(instance), m_engine(engine) {}
+    TrayShell(HINSTANCE instance, CXUIEngine& engine, const UpdaterPlace& place, IPortableHostGuard* hostGuard)
+        : m_instance(instance), m_engine(engine), m_place(place), m_hostGuard(hostGuard) {}
     void Notify(const wchar_t* titleId, const wchar_t* title, const wchar_t* textId, const wchar_t* text) override {
         HICON icon = LoadIconW(m_instance, MAKEINTRESOURCEW(kUpdaterIconResource));
         if (!icon) icon = LoadIconW(nullptr, IDI_INFORMATION);
@@ -27,12 +29,17 @@ public:
         tray.Show(icon, m_engine.GetString(titleId, nullptr, title), m_engine.GetString(textId, nullptr, text),
                   appName);
     }
-    // The main dialog takes over here once it opens from the silent run.
-    bool OpenDialog(int, const CInstaller*) override { return false; }
+    // After the click: the updates of the catalogue just checked, or the results of the
+    // batch just installed.
+    bool OpenDialog(int mode, const CInstaller* installer) override {
+        return RunMainDialog(m_engine, mode, m_place, m_hostGuard, installer);
+    }
 
 private:
     HINSTANCE m_instance;
-    const CXUIEngine& m_engine;
+    CXUIEngine& m_engine;
+    const UpdaterPlace& m_place;
+    IPortableHostGuard* m_hostGuard;
 };
 
 }  // namespace
@@ -64,6 +71,9 @@ int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlac
         // Its dialogs' pictures come from the program's "XUILIB" resources.
         CMyXUIEngine engine(instance);
         LoadUpdaterLanguage(engine, place);
+        // Beside a portable host, installs and removals stop it first.
+        CPortableHostGuard guard(&engine, place);
+        IPortableHostGuard* hostGuard = place.portable ? &guard : nullptr;
         if (mode == kModeUninstall) {
             ComponentArray installed;
             BuildInstalledList(place, &installed);
@@ -73,9 +83,9 @@ int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlac
             }
         } else if (mode == kModeDialog || mode == kModeCheck) {
             restart = RunMainDialog(engine, mode == kModeCheck ? CMainDlg::kCheckAtOnce : CMainDlg::kNormal, place,
-                                    nullptr);
+                                    hostGuard);
         } else if (mode == kModeSilent) {
-            TrayShell shell(instance, engine);
+            TrayShell shell(instance, engine, place, hostGuard);
             restart = RunSilent(place, shell);
         }
     }

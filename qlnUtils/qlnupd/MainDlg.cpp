@@ -8,6 +8,7 @@
 #include "ComponentLists.h"
 #include "TransferTexts.h"
 #include "UninstallDialog.h"
+#include "UpdaterProgram.h"
 #include "UpdaterSettings.h"
 #include "VmDIB.h"
 #include "WeeklySchedule.h"
@@ -110,6 +111,10 @@ const wchar_t* CMainDlg::Text(const wchar_t* id, const wchar_t* english) {
     return m_engine ? m_engine->GetString(id, nullptr, english) : english;
 }
 
+const wchar_t* CMainDlg::StatusText(const ComponentInfo& record) {
+    return record.isBeta ? Text(L"XUI_STR_BETA", L"Beta") : Text(L"XUI_STR_STABLE", L"Stable");
+}
+
 int CMainDlg::Ask(const wchar_t* textId, const wchar_t* english, UINT type) {
     return ShowUpdaterMessage(m_window, Text(textId, english), Text(L"appname", L"Quillon"), type);
 }
@@ -155,8 +160,9 @@ int CMainDlg::OnInitDialog() {
     if (CXUIElement* connection = FindById(L"conectionType")) connection->SetValue(UpdaterSettings::kSystemSettings);
 
     if (HINSTANCE module = m_engine ? m_engine->GetModule() : nullptr) {
-        HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(110), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                   GetSystemMetrics(SM_CYICON), LR_SHARED));
+        const int size = GetSystemMetrics(SM_CXICON);
+        HICON icon = static_cast<HICON>(
+            LoadImageW(module, MAKEINTRESOURCEW(kUpdaterIconResource), IMAGE_ICON, size, size, LR_SHARED));
         if (icon) SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     }
     ShowElement(L"restartWarning", false);
@@ -224,11 +230,11 @@ int CMainDlg::CanClose(int code) {
     if (m_installPhase) return 0;
     if (m_settingsFilled) SaveSettings();
     if (WaitForWorkBeforeClosing()) return 0;
-    if (m_restart && !m_restartChosen && Ask(L"XUI_STR_Q_RESTART",
-                         L"Some files are still in use by the system and cannot be replaced during the setup. You "
-                         L"will need to restart your computer to finish the installation correctly. Do you want to "
-                         L"restart your computer now?",
-                         MB_ICONWARNING | MB_YESNO) != IDYES)
+    if (m_restart && !m_restartChosen &&
+        Ask(L"XUI_STR_Q_RESTART",
+            L"Some files are still in use by the system and cannot be replaced during the setup. You will need to "
+            L"restart your computer to finish the installation correctly. Do you want to restart your computer now?",
+            MB_ICONWARNING | MB_YESNO) != IDYES)
         m_restart = false;
     return 1;
 }
@@ -364,7 +370,8 @@ TickArray CMainDlg::ReadTicks(CXUIList* list) const {
     HWND window = ListWindow(list);
     const int count = window ? ListView_GetItemCount(window) : 0;
     TickArray ticks(static_cast<size_t>(count), false);
-    for (int row = 0; row < count; ++row) ticks[row] = IsTicked(ListView_GetItemState(window, row, LVIS_STATEIMAGEMASK));
+    for (int row = 0; row < count; ++row)
+        ticks[row] = IsTicked(ListView_GetItemState(window, row, LVIS_STATEIMAGEMASK));
     return ticks;
 }
 
@@ -399,7 +406,8 @@ void CMainDlg::AddRow(CXUIList* list, const ComponentInfo& record, size_t index,
                 RECT all = {0, 0, kIconSize, kIconSize};
                 FillRect(dc.get(), &all, GetSysColorBrush(COLOR_WINDOW));
                 CVmDIB picture;
-                if (!icon.empty() && picture.LoadFromFile(icon.c_str())) picture.Draw(dc.get(), 0, 0, kIconSize, kIconSize);
+                if (!icon.empty() && picture.LoadFromFile(icon.c_str()))
+                    picture.Draw(dc.get(), 0, 0, kIconSize, kIconSize);
             }
             image = ImageList_Add(m_images, bitmap.get(), nullptr);
         }
@@ -440,7 +448,7 @@ void CMainDlg::FillUpdatesList() {
         AddRow(m_updatesList, record, index, UpdateRowIndent(records, index), IconFile(record, false));
         if (record.isGroup) continue;
         const int row = static_cast<int>(index);
-        m_updatesList->SetItemText(row, 1, record.isBeta ? Text(L"XUI_STR_BETA", L"Beta") : Text(L"XUI_STR_STABLE", L"Stable"));
+        m_updatesList->SetItemText(row, 1, StatusText(record));
         m_updatesList->SetItemText(row, 2, FormatVersion(record.availableVersion).c_str());
         m_updatesList->SetItemText(row, 3, record.installed ? FormatVersion(record.installedVersion).c_str() : L"--");
         m_updatesList->SetItemText(row, 4, ByteSizeText(record.size).c_str());
@@ -463,7 +471,7 @@ void CMainDlg::FillHiddenList() {
         AddRow(m_hiddenList, record, index, record.indent, IconFile(record, false));
         if (record.isGroup) continue;
         const int row = static_cast<int>(index);
-        m_hiddenList->SetItemText(row, 1, record.isBeta ? Text(L"XUI_STR_BETA", L"Beta") : Text(L"XUI_STR_STABLE", L"Stable"));
+        m_hiddenList->SetItemText(row, 1, StatusText(record));
         m_hiddenList->SetItemText(row, 2, FormatVersion(record.availableVersion).c_str());
     }
 }
@@ -560,7 +568,8 @@ void CMainDlg::Uninstall() {
     ComponentArray selection;
     for (size_t row = 0; row < ticks.size(); ++row) {
         const LPARAM index = m_installedList->GetItemData(static_cast<int>(row));
-        if (ticks[row] && index >= 0 && static_cast<size_t>(index) < m_installed.size()) selection.push_back(m_installed[index]);
+        if (ticks[row] && index >= 0 && static_cast<size_t>(index) < m_installed.size())
+            selection.push_back(m_installed[index]);
     }
     if (selection.empty()) return;
     if (m_hostGuard && !m_hostHeld) {

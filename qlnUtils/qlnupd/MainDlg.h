@@ -95,6 +95,8 @@ private:
     void EnableElement(const wchar_t* id, bool enabled);
     void ShowElement(const wchar_t* id, bool shown);
     const wchar_t* Text(const wchar_t* id, const wchar_t* english);
+    // "Stable" or "Beta" in the user's language.
+    const wchar_t* StatusText(const ComponentInfo& record);
     int Ask(const wchar_t* textId, const wchar_t* english, UINT type);
 
     HWND ListWindow(CXUIList* list) const;

@@ -35,6 +35,11 @@ bool Same(const wchar_t* a, const wchar_t* b) { return a && b && xui::EqualsNoCa
 
 bool IsTicked(UINT state) { return (state & LVIS_STATEIMAGEMASK) != kUncheckedState; }
 
+bool SameSettings(const UpdaterSettings& a, const UpdaterSettings& b) {
+    return a.AccessType == b.AccessType && a.server == b.server && a.port == b.port && a.login == b.login &&
+           a.password == b.password && a.type == b.type && a.installBeta == b.installBeta;
+}
+
 std::wstring ModulePath() {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -129,6 +134,7 @@ int CMainDlg::OnInitDialog() {
     }
     m_checking = m_installing = m_installPhase = m_closeWhenIdle = false;
     m_settingsFilled = false;
+    m_refusedSettings.reset();
     m_restartChosen = false;
     m_inTickRules = false;
     m_hostHeld = false;
@@ -670,16 +676,17 @@ void CMainDlg::SaveSettings() {
     settings.server = text(L"proxyServer");
     settings.login = text(L"proxyLogin");
     settings.password = text(L"proxyPassword");
+    // Nothing changed, or the same values were refused a moment ago: nothing to write or say.
     UpdaterSettings stored;
     stored.Load(m_place);
-    if (settings.AccessType == stored.AccessType && settings.port == stored.port && settings.type == stored.type &&
-        settings.installBeta == stored.installBeta && settings.server == stored.server &&
-        settings.login == stored.login && settings.password == stored.password)
-        return;
+    if (SameSettings(settings, stored) || (m_refusedSettings && SameSettings(settings, *m_refusedSettings))) return;
     const UpdaterSettings::SaveResult saved = settings.Save(m_place);
+    m_refusedSettings.reset();
+    if (saved == UpdaterSettings::kSaved) return;
+    m_refusedSettings = settings;
     if (saved == UpdaterSettings::kPasswordNotStorable)
         Ask(kBadPasswordTextId, kBadPasswordText, MB_ICONERROR | MB_OK);
-    else if (saved == UpdaterSettings::kNotWritten)
+    else
         Ask(kSettingsNotWrittenTextId, kSettingsNotWrittenText, MB_ICONERROR | MB_OK);
 }
 

@@ -7,12 +7,14 @@
 #include <commctrl.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "InfoDownloader.h"
 #include "Installer.h"
 #include "UpdateTicks.h"
+#include "UpdaterSettings.h"
 #include "Updater.h"
 #include "XUIDialog.h"
 
@@ -144,6 +146,7 @@ private:
     bool m_closeWhenIdle = false;
     bool m_restartChosen = false;  // the restart button was answered Yes: closing asks no more
     bool m_settingsFilled = false;
+    std::optional<UpdaterSettings> m_refusedSettings;  // the page's values a save refused last
     bool m_inTickRules = false;
     int m_openedWidth = 0, m_openedHeight = 0;
 

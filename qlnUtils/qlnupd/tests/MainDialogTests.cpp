@@ -209,6 +209,26 @@ TEST_F(MainDialogTest, SettingsAreSavedOnlyWhenTheirPageWasOpened) {
     settings.Load(place);
     EXPECT_EQ(UpdaterSettings::kDirect, settings.AccessType);
     EXPECT_TRUE(g_questions.empty());
+
+    // A password the file cannot hold is refused with a message; the file stays whole.
+    std::string saved;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &saved));
+    xuitest::TimerScript third;
+    third.Add("password", [&] {
+        Click(dialog, L"urlSettings");
+        Element(dialog, L"proxyLogin")->SetText(L"user");
+        Element(dialog, L"proxyPassword")->SetText(L"pa\x0142ss");
+        Click(dialog, L"urlComponents");
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    third.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, third.Run(&dialog)) << third.Where();
+    ASSERT_EQ(1u, g_questions.size());
+    EXPECT_TRUE(Contains(g_questions[0], L"The settings were not saved."));
+    std::string afterRefusal;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &afterRefusal));
+    EXPECT_EQ(saved, afterRefusal);
 }
 
 // Install, Restart and Uninstall act on a click only: the right mouse button on them does

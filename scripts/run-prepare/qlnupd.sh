@@ -9,6 +9,10 @@
 #    is recorded as installed (version 1.0) with the fake setup as its uninstaller.
 #  - The fake msiexec replaces the prefix's own; the fakes log their command lines into
 #    build/run-wine/fake-runs.log.
+#  QLN_RUN_PORTABLE=1 runs it portable from "C:\Quillon portable" instead, beside the
+#    toolbar host (with the stand-in launch bar), which is started first with one toolbar:
+#    an install or uninstall asks it to exit and starts it again. The launch bar is recorded
+#    in "common\installed.xml" with the folder "/", which an uninstall never deletes.
 #  QLN_RUN_KEEP_STANDIN=1 leaves the stand-in running after the program ends.
 tests_dir=$(dirname "$exe")/tests
 for tool in qlnupd_fake_setup qlnupd_fake_msiexec qlnupd_standin_trust; do
@@ -18,7 +22,7 @@ standin_script=$here/qlnUtils/qlnupd/standin-download-server/server.py
 standin_state=$root/standin
 python3 "$standin_script" stop --state "$standin_state" >/dev/null 2>&1 || true
 python3 - "$standin_state/root" "$tests_dir/qlnupd_fake_setup.exe" <<'PY'
-import os, shutil, struct, sys, zlib
+import os, shutil, struct, sys, zipfile, zlib
 root, fake = sys.argv[1], sys.argv[2]
 install = os.path.join(root, "install")
 shutil.rmtree(root, ignore_errors=True)
@@ -48,20 +52,31 @@ shutil.copy(fake, os.path.join(root, "setups", "launchbar-setup.exe"))
 shutil.copy(fake, os.path.join(root, "setups", "weather-setup.exe"))
 with open(os.path.join(root, "setups", "clock.msi"), "wb") as f:
     f.write(b"stand-in package\n" * 64)
+# The portable forms: zip archives unpacked below the program folder.
+def package(name, files):
+    path = os.path.join(root, "setups", name)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry, text in files.items():
+            z.writestr(entry, text)
+    return f'portable="/setups/{name}" size_portable="{os.path.getsize(path)}"'
+bar_zip = package("launchbar.zip", {"launchbar-2.0.txt": "The launch bar, version 2.0.\r\n"})
+weather_zip = package("weather.zip", {"weather.txt": "Weather plugin 1.2\r\n"})
+clock_zip = package("clock.zip", {"clock.txt": "Clock plugin 3.0.1\r\n"})
 size = os.path.getsize(fake)
 msi = os.path.getsize(os.path.join(root, "setups", "clock.msi"))
 bar, group = "{6A0C1D2E-0001-4000-8000-00000000B001}", "{6A0C1D2E-0002-4000-8000-00000000B002}"
 weather, clock = "{6A0C1D2E-0003-4000-8000-00000000B003}", "{6A0C1D2E-0004-4000-8000-00000000B004}"
 items = [
     f'<item GUID="{bar}" name="Quillon launch bar" version="2.0" setup="/setups/launchbar-setup.exe" size="{size}" '
-    f'picture="launchbar.png" homepage="https://127.0.0.1/"/>',
+    f'{bar_zip} destination="/" picture="launchbar.png" homepage="https://127.0.0.1/"/>',
     f'<item GUID="{bar}" name="Quillon launch bar (beta)" version="2.1" isBeta="1" '
-    f'setup="/setups/launchbar-setup.exe" size="{size}" picture="launchbar.png"/>',
+    f'setup="/setups/launchbar-setup.exe" size="{size}" {bar_zip} destination="/" picture="launchbar.png"/>',
     f'<item GUID="{group}" name="Plugins" isGroup="1" picture="plugins.png"/>',
     f'<item GUID="{weather}" parentGUID="{group}" name="Weather plugin" version="1.2" '
-    f'setup="/setups/weather-setup.exe" size="{size}" picture="weather.png"/>',
+    f'setup="/setups/weather-setup.exe" size="{size}" {weather_zip} destination="plugins/weather" '
+    f'picture="weather.png"/>',
     f'<item GUID="{clock}" parentGUID="{group}" name="Clock plugin" version="3.0.1" setup="/setups/clock.msi" '
-    f'size="{msi}" picture="clock.png"/>',
+    f'size="{msi}" {clock_zip} destination="plugins/clock" picture="clock.png"/>',
 ]
 with open(os.path.join(install, "update.xml"), "w", encoding="utf-8") as f:
     f.write('<?xml version="1.0" encoding="utf-8"?>\n<qlnupdate>\n  ' + "\n  ".join(items) + "\n</qlnupdate>\n")
@@ -80,6 +95,33 @@ export QLNUPD_FAKE_LOG=$(winepath -w "$root/fake-runs.log")
 export QLNUPD_FAKE_GUID="{6A0C1D2E-0001-4000-8000-00000000B001}"
 export QLNUPD_FAKE_VERSION=2.0.0.0
 
+qln_run_cleanup() {
+  [ "${QLN_RUN_KEEP_STANDIN:-0}" = 1 ] || python3 "$standin_script" stop --state "$standin_state" >/dev/null 2>&1 || true
+}
+echo "run: stand-in download server at $QLNUPD_SERVER (catalogue: $standin_state/root/install/update.xml)"
+echo "run: fake setups log to $root/fake-runs.log"
+
+if [ "${QLN_RUN_PORTABLE:-0}" = 1 ]; then
+  program_dir=$WINEPREFIX/drive_c/Quillon\ portable
+  host_dir=$(dirname "$exe")/../qlnHost
+  mkdir -p "$program_dir/profile" "$program_dir/common"
+  : > "$program_dir/portable"
+  cp "$exe" "$program_dir/qlnupd.exe"
+  cp "$host_dir/qlnHost.exe" "$program_dir/qlnHost.exe"
+  cp "$host_dir/qln-standin.dll" "$program_dir/qln.dll"
+  # One toolbar at the top, so the host starts without asking for a new one's properties.
+  [ -f "$program_dir/profile/standalone.xml" ] || printf '%s' '<?xml version="1.0" encoding="UTF-8"?>
+<qlnhost nextID="2"><toolbars><toolbar id="1" dockState="1" left="0"><guid>{F1447D00-6982-43AF-A009-67051ACA4E3B}</guid><data>standin;buttons=4;clicks=0</data></toolbar></toolbars></qlnhost>' > "$program_dir/profile/standalone.xml"
+  [ -f "$program_dir/common/installed.xml" ] || printf '%s' '<?xml version="1.0" encoding="UTF-8"?>
+<qlncomponents><component id="{6A0C1D2E-0001-4000-8000-00000000B001}" name="Quillon launch bar" version="1.0" folder="/" icon="launchbar.png"/></qlncomponents>' > "$program_dir/common/installed.xml"
+  echo "run: portable in $program_dir, its toolbar host started first"
+  wine "$program_dir/qlnHost.exe" &
+  sleep 2
+  exe=$program_dir/qlnupd.exe
+  return 0
+fi
+
+# Installed: the launch bar recorded in the registry with the fake setup as its uninstaller.
 program_dir=$WINEPREFIX/drive_c/Program\ Files/Quillon
 mkdir -p "$program_dir/uninst"
 cp "$exe" "$program_dir/qlnupd.exe"
@@ -98,9 +140,3 @@ if ! wine reg query 'HKLM\Software\Halvorn\Quillon\Uninstall' >/dev/null 2>&1; t
   wine regedit /s "$(winepath -w "$root/installed.reg")"
 fi
 exe=$program_dir/qlnupd.exe
-
-qln_run_cleanup() {
-  [ "${QLN_RUN_KEEP_STANDIN:-0}" = 1 ] || python3 "$standin_script" stop --state "$standin_state" >/dev/null 2>&1 || true
-}
-echo "run: stand-in download server at $QLNUPD_SERVER (catalogue: $standin_state/root/install/update.xml)"
-echo "run: fake setups log to $root/fake-runs.log"

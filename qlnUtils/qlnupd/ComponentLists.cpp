@@ -253,3 +253,15 @@ void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, cons
     for (size_t i = 0; i < records.size() && i < ticks.size(); ++i)
         if (ticks[i]) WritePrivateProfileStringW(L"favorites", records[i].guid.c_str(), L"1", hiddenIni.c_str());
 }
+
+std::wstring ComponentIconFile(const UpdaterPlace& place, const ComponentInfo& record, bool installedList) {
+    if (!installedList) {
+        // The catalogue parse keeps only plain file names.
+        return record.picture.empty() ? std::wstring() : place.IconsFolder() + record.picture;
+    }
+    if (!place.portable) return record.iconPath;
+    std::wstring folder;
+    if (!qln::IsPlainFileName(record.iconPath) || !PortableTargetFolder(place.programFolder, record.folder, &folder))
+        return std::wstring();
+    return folder + L"\\" + record.iconPath;
+}

@@ -25,5 +25,10 @@ void MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const 
 // Restore: the ticked records are shown again.
 void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
 
+// The picture file of a list row: a catalogue record's icon in "updates\icons"; an installed
+// component's "Icon" from its record, or, portable, its icon file in its own folder below the
+// program folder. Empty when there is none or the names would lead out of their folder.
+std::wstring ComponentIconFile(const UpdaterPlace& place, const ComponentInfo& record, bool installedList);
+
 // Removes groups without members and sets each member's indent.
 void TidyComponents(ComponentArray* components);

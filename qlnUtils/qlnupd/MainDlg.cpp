@@ -388,15 +388,6 @@ void CMainDlg::WriteTicks(CXUIList* list, const TickArray& ticks) {
         ListView_SetItemState(window, row, ticks[row] ? kCheckedState : kUncheckedState, LVIS_STATEIMAGEMASK);
 }
 
-std::wstring CMainDlg::IconFile(const ComponentInfo& record, bool installedList) const {
-    if (!installedList) return record.picture.empty() ? std::wstring() : m_place.IconsFolder() + record.picture;
-    if (!m_place.portable) return record.iconPath;
-    if (record.iconPath.empty()) return std::wstring();
-    std::wstring folder = record.folder;
-    if (folder == L"/") folder.clear();
-    return m_place.programFolder + folder + (folder.empty() ? L"" : L"\\") + record.iconPath;
-}
-
 void CMainDlg::AddRow(CXUIList* list, const ComponentInfo& record, size_t index, int indent, const std::wstring& icon) {
     HWND window = ListWindow(list);
     if (!window) return;
@@ -434,7 +425,7 @@ void CMainDlg::FillInstalledList() {
     m_installedList->DeleteAllItems();
     for (size_t index = 0; index < m_installed.size(); ++index) {
         const ComponentInfo& record = m_installed[index];
-        AddRow(m_installedList, record, index, 0, IconFile(record, true));
+        AddRow(m_installedList, record, index, 0, ComponentIconFile(m_place, record, true));
         m_installedList->SetItemText(static_cast<int>(index), 1, FormatVersion(record.installedVersion).c_str());
     }
     EnableElement(L"btnUninstall", false);
@@ -451,7 +442,7 @@ void CMainDlg::FillUpdatesList() {
     settings.Load(m_place);
     for (size_t index = 0; index < records.size(); ++index) {
         const ComponentInfo& record = records[index];
-        AddRow(m_updatesList, record, index, UpdateRowIndent(records, index), IconFile(record, false));
+        AddRow(m_updatesList, record, index, UpdateRowIndent(records, index), ComponentIconFile(m_place, record, false));
         if (record.isGroup) continue;
         const int row = static_cast<int>(index);
         m_updatesList->SetItemText(row, 1, StatusText(record));
@@ -474,7 +465,7 @@ void CMainDlg::FillHiddenList() {
     m_hiddenList->DeleteAllItems();
     for (size_t index = 0; index < m_hidden.size(); ++index) {
         const ComponentInfo& record = m_hidden[index];
-        AddRow(m_hiddenList, record, index, record.indent, IconFile(record, false));
+        AddRow(m_hiddenList, record, index, record.indent, ComponentIconFile(m_place, record, false));
         if (record.isGroup) continue;
         const int row = static_cast<int>(index);
         m_hiddenList->SetItemText(row, 1, StatusText(record));
@@ -491,7 +482,7 @@ void CMainDlg::FillResults() {
     for (size_t index = 0; index < m_results.size(); ++index) {
         const ComponentInfo& record = m_results[index];
         if (record.isGroup) continue;
-        AddRow(m_downloadedList, record, index, 0, IconFile(record, false));
+        AddRow(m_downloadedList, record, index, 0, ComponentIconFile(m_place, record, false));
         m_downloadedList->SetItemText(row, 1, record.downloaded ? ok : failed);
         m_downloadedList->SetItemText(row, 2, record.result == InstallResult::kInstalled ? ok : failed);
         ++row;

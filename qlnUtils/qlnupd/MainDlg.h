@@ -105,7 +105,6 @@ private:
     TickArray ReadTicks(CXUIList* list) const;
     void WriteTicks(CXUIList* list, const TickArray& ticks);
     void AddRow(CXUIList* list, const ComponentInfo& record, size_t index, int indent, const std::wstring& icon);
-    std::wstring IconFile(const ComponentInfo& record, bool installedList) const;
 
     void FillInstalledList();
     void FillUpdatesList();

@@ -333,6 +333,39 @@ TEST(PortableTargetTest, DestinationsStayInsideTheProgramFolder) {
     }
 }
 
+// A row's picture: from the icons folder, the record's own path, or, portable, the component's
+// folder; never from a name that leads out of the program folder.
+TEST(ComponentIconTest, PicturesStayWhereTheirListsKeepThem) {
+    UpdaterPlace normal;
+    normal.programFolder = L"C:\\apps\\qln\\";
+    UpdaterPlace portable = normal;
+    portable.portable = true;
+    struct Case {
+        const UpdaterPlace* place;
+        bool installedList;
+        const wchar_t* picture;  // the catalogue's picture, or the installed record's icon
+        const wchar_t* folder;
+        const wchar_t* file;
+    } cases[] = {
+        {&normal, false, L"clock.png", L"", L"C:\\apps\\qln\\updates\\icons\\clock.png"},
+        {&normal, false, L"", L"", L""},
+        {&normal, true, L"D:\\Quillon\\clock.png", L"", L"D:\\Quillon\\clock.png"},
+        {&portable, true, L"clock.png", L"/", L"C:\\apps\\qln\\clock.png"},
+        {&portable, true, L"clock.png", L"plugins/clock", L"C:\\apps\\qln\\plugins\\clock\\clock.png"},
+        {&portable, true, L"clock.png", L"..\\..", L""},
+        {&portable, true, L"..\\..\\secret.png", L"plugins", L""},
+        {&portable, true, L"C:\\x.png", L"plugins", L""},
+        {&portable, true, L"", L"plugins", L""},
+    };
+    for (const Case& c : cases) {
+        ComponentInfo record;
+        (c.installedList ? record.iconPath : record.picture) = c.picture;
+        record.folder = c.folder;
+        EXPECT_EQ(c.file, ComponentIconFile(*c.place, record, c.installedList)) << Narrow(c.picture) << " in "
+                                                                                 << Narrow(c.folder);
+    }
+}
+
 TEST(SetupCommandTest, PackagesGoThroughTheSystemMsiexec) {
     const std::wstring sys = L"C:\\windows\\system32";
     struct Case {

@@ -60,7 +60,8 @@ int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlac
     if (!running.First()) {
         // A scheduled run ends quietly; a user is told why nothing opens.
         if (mode != kModeSilent)
-            MessageBoxW(nullptr, L"The components manager is already running.", L"Quillon", MB_OK | MB_ICONINFORMATION);
+            ShowUpdaterMessage(nullptr, L"The components manager is already running.", L"Quillon",
+                               MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     InitCommonControls();

@@ -500,3 +500,18 @@ TEST_F(MainDialogTest, OpensOnTheLocalCatalogueFromTheTray) {
     script.Add("closed", [] { return false; });
     EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
 }
+
+// While another run works in the same program folder, a manual run says so and a scheduled
+// one ends quietly; neither opens anything (a window would hold the test).
+TEST_F(MainDialogTest, ASecondRunTellsTheUserOnlyWhenStartedByHand) {
+    UpdaterInstance first(place.programFolder);
+    ASSERT_TRUE(first.First());
+    for (const wchar_t* commandLine : {L"", L"/CHECK", L"/S"}) {
+        g_questions.clear();
+        EXPECT_EQ(0, RunUpdater(GetModuleHandleW(nullptr), commandLine, place));
+        EXPECT_EQ(wcscmp(commandLine, L"/S") != 0 ? 1u : 0u, g_questions.size()) << Narrow(commandLine);
+        if (!g_questions.empty()) {
+            EXPECT_TRUE(Contains(g_questions[0], L"already running"));
+        }
+    }
+}

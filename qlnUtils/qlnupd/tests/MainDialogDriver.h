@@ -130,10 +130,15 @@ inline bool Ticked(CMainDlg& dialog, const wchar_t* list, int row) {
     return ListView_GetItemState(Window(dialog, list), row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
 }
 
-// Painted at once, without letting the workers' waiting events in.
+// Painted as the message loop paints, but without letting the workers' waiting events in:
+// only paint messages are dispatched (painted all at once, overlapping page windows would
+// cover the buttons they do not own).
 inline void Screenshot(CMainDlg& dialog, const wchar_t* name) {
     HWND window = dialog.GetOwnWindow();
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    MSG message;
+    for (int count = 0; count < 1000 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++count)
+        DispatchMessageW(&message);
     EXPECT_FALSE(qlntest::SaveScreenshot(window, name).empty()) << Narrow(name);
 }
 

@@ -130,6 +130,7 @@ int CMainDlg::OnInitDialog() {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_pending.clear();
+        m_posted = false;
         m_target = m_window;
     }
     m_checking = m_installing = m_installPhase = m_closeWhenIdle = false;
@@ -258,7 +259,8 @@ void CMainDlg::OnUpdateEvent(unsigned type, int a, void* b, const wchar_t* text)
         return;
     }
     m_pending.push_back(event);
-    if (m_pending.size() == 1) PostMessageW(m_target, kWorkerMessage, 0, 0);
+    // One message carries everything waiting; a post that failed is tried with the next event.
+    if (!m_posted) m_posted = PostMessageW(m_target, kWorkerMessage, 0, 0) != FALSE;
 }
 
 void CMainDlg::TakeWorkerEvents() {
@@ -266,6 +268,7 @@ void CMainDlg::TakeWorkerEvents() {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         events.swap(m_pending);
+        m_posted = false;
     }
     for (const PostedEvent& event : events) OnWorkerEvent(event);
     if (m_closeWhenIdle && !m_checking && !m_installing) {

@@ -163,6 +163,7 @@ private:
     std::mutex m_lock;
     std::vector<PostedEvent> m_pending;
     HWND m_target = nullptr;
+    bool m_posted = false;  // a message for the waiting events is on its way
 
     // Last: they go first, each joining its worker, while what the workers report into lives.
     CInfoDownloader m_downloader;

@@ -576,20 +576,18 @@ void CMainDlg::Uninstall() {
         if (!m_hostGuard->Acquire(m_window)) return;
         m_hostHeld = true;
     }
-    bool restart = false;
-    {
-        CUninstallDlg dialog(selection, m_place, m_engine);
-        dialog.DoModal(m_window);
-        restart = dialog.Uninstaller().RestartNeeded();
-    }
+    CUninstallDlg dialog(selection, m_place, m_engine);
+    dialog.DoModal(m_window);
     m_installed.clear();
     BuildInstalledList(m_place, &m_installed);
     FillInstalledList();
-    if (restart) {
+    if (dialog.Uninstaller().RestartNeeded()) {
         ShowElement(L"restartWarning", true);
         m_restart = true;
     }
+    // The host need not wait for the user to read what stayed.
     ReleaseHost();
+    dialog.TellWhatStayed(m_window);
 }
 
 void CMainDlg::ReleaseHost() {

@@ -1,5 +1,7 @@
 #include "UninstallDialog.h"
 
+#include "MainDlg.h"
+#include "XUIEngine.h"
 #include "controls/XUILabels.h"
 #include "controls/XUIProgress.h"
 
@@ -67,4 +69,41 @@ int CUninstallDlg::PreTranslate(HWND, UINT message, WPARAM wParam, LPARAM lParam
         return 1;
     }
     return 0;
+}
+
+void CUninstallDlg::TellWhatStayed(HWND owner) const {
+    struct Reason {
+        RemovalEnd end;
+        const wchar_t* id;
+        const wchar_t* english;
+    };
+    static const Reason kReasons[] = {
+        {RemovalEnd::kFolderRefused, L"XUI_STR_UNINST_REFUSED",
+         L"its folder is not one that may be deleted, so nothing was deleted."},
+        {RemovalEnd::kFolderInUse, L"XUI_STR_UNINST_INUSE",
+         L"its folder could not be deleted; a file in it may be in use."},
+        {RemovalEnd::kEntryKept, L"XUI_STR_UNINST_ENTRY",
+         L"it could not be taken off the list of installed components."},
+        {RemovalEnd::kUninstallerNotRun, L"XUI_STR_UNINST_NOTRUN", L"its uninstaller could not be started."},
+        {RemovalEnd::kStillInstalled, L"XUI_STR_UNINST_FAILED", L"its uninstaller was cancelled or failed."},
+    };
+    auto text = [this](const wchar_t* id, const wchar_t* english) {
+        return std::wstring(m_engine ? m_engine->GetString(id, nullptr, english) : english);
+    };
+    const ComponentArray& batch = m_uninstaller.Batch();
+    const std::vector<RemovalEnd>& ends = m_uninstaller.Ends();
+    std::wstring lines;
+    for (size_t index = 0; index < batch.size() && index < ends.size(); ++index) {
+        for (const Reason& reason : kReasons) {
+            if (reason.end != ends[index]) continue;
+            lines += L"\n" + batch[index].name;
+            // A refused folder is named: it is what the user can look for.
+            if (reason.end == RemovalEnd::kFolderRefused) lines += L" (\"" + batch[index].folder + L"\")";
+            lines += L": " + text(reason.id, reason.english);
+        }
+    }
+    if (lines.empty()) return;
+    const std::wstring message =
+        text(L"XUI_STR_UNINST_NOTREMOVED", L"These components were not removed:") + L"\n" + lines;
+    ShowUpdaterMessage(owner, message.c_str(), text(L"appname", L"Quillon").c_str(), MB_ICONWARNING | MB_OK);
 }

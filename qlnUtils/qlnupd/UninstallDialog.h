@@ -27,6 +27,10 @@ public:
 
     // After the run.
     const CUninstaller& Uninstaller() const { return m_uninstaller; }
+    // One message, through the components manager's message seam, naming the components
+    // the batch left installed and why; nothing when all went. Once the dialog has ended,
+    // so that the caller's window already shows what is left.
+    void TellWhatStayed(HWND owner) const;
     void SetSettleMilliseconds(DWORD milliseconds) { m_uninstaller.settleMilliseconds = milliseconds; }
 
 private:

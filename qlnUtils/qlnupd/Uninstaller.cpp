@@ -109,64 +109,65 @@ void CUninstaller::RunBatch() {
     qln::UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, kInstallEventName));
     // An event left signalled by an earlier batch must not ask for this one's restart.
     if (event) ResetEvent(event.get());
+    m_ends.assign(m_batch.size(), RemovalEnd::kStillInstalled);
     UninstallStep step;
     step.last = static_cast<int>(m_batch.size()) - 1;
     for (size_t index = 0; index < m_batch.size(); ++index) {
         ComponentInfo& record = m_batch[index];
         step.index = static_cast<int>(index);
         if (m_callback) m_callback->OnUpdateEvent(kEventUninstallingItem, step.index, &step, record.name.c_str());
-        const bool removed = m_place.portable ? RemovePortable(record) : RemoveByCommand(record);
-        record.result = removed ? InstallResult::kInstalled : InstallResult::kFailed;
+        m_ends[index] = m_place.portable ? RemovePortable(record) : RemoveByCommand(record);
+        record.result = m_ends[index] == RemovalEnd::kRemoved ? InstallResult::kInstalled : InstallResult::kFailed;
     }
     m_restart = event && WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0;
     if (m_callback) m_callback->OnUpdateEvent(kEventUninstallDone, m_restart ? 1 : 0, nullptr, L"");
 }
 
-bool CUninstaller::RemoveByCommand(const ComponentInfo& record) {
+RemovalEnd CUninstaller::RemoveByCommand(const ComponentInfo& record) {
     DWORD code = 1;
     if (record.uninstallCommand.empty()) {
         // The identifier goes into a command line: only the braced form.
         const std::wstring system = SystemFolder();
-        if (!IsBracedGuid(record.guid) || system.empty()) return false;
+        if (!IsBracedGuid(record.guid) || system.empty()) return RemovalEnd::kUninstallerNotRun;
         const std::wstring msiexec = system + L"\\msiexec.exe";
         if (!RunAndWait(msiexec.c_str(), L"\"" + msiexec + L"\" /x " + record.guid + L" /quiet /norestart", 0, &code))
-            return false;
+            return RemovalEnd::kUninstallerNotRun;
         if (code == kRestartRequired) {
             qln::UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, kInstallEventName));
             if (event) SetEvent(event.get());
         }
         Sleep(settleMilliseconds);
-        return code == 0 || code == kRestartRequired;
+        return code == 0 || code == kRestartRequired ? RemovalEnd::kRemoved : RemovalEnd::kStillInstalled;
     }
     UninstallCommand command;
-    if (!UninstallCommandFor(record.uninstallCommand, WindowsFolder(), &command)) return false;
-    if (!RunAndWait(nullptr, command.commandLine, 0, &code)) return false;
+    if (!UninstallCommandFor(record.uninstallCommand, WindowsFolder(), &command)) return RemovalEnd::kUninstallerNotRun;
+    if (!RunAndWait(nullptr, command.commandLine, 0, &code)) return RemovalEnd::kUninstallerNotRun;
     Sleep(settleMilliseconds);
     qln::UniqueKey key;
     if (record.registryPath.empty() ||
         RegOpenKeyExW(m_place.machineRoot, record.registryPath.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS)
-        return false;  // still installed: the user cancelled, or it failed
+        return RemovalEnd::kStillInstalled;  // the user cancelled, or it failed
     if (command.deletable) {
         DeleteFileW(command.program.c_str());
         RemoveDirectoryW(Folder(command.program).c_str());
     }
-    return true;
+    return RemovalEnd::kRemoved;
 }
 
-bool CUninstaller::RemovePortable(const ComponentInfo& record) {
+RemovalEnd CUninstaller::RemovePortable(const ComponentInfo& record) {
     std::wstring folder;
-    if (!PortableRemovalFolder(m_place.programFolder, record.folder, &folder)) return false;
+    if (!PortableRemovalFolder(m_place.programFolder, record.folder, &folder)) return RemovalEnd::kFolderRefused;
     if (PathFileExistsW(folder.c_str())) {
         ShellDelete(folder);
-        if (PathFileExistsW(folder.c_str())) return false;  // in use: its entry stays
+        if (PathFileExistsW(folder.c_str())) return RemovalEnd::kFolderInUse;  // its entry stays
     }
     CXMLProps installed;
-    if (installed.Load(m_place.InstalledFile().c_str(), L"qlncomponents") != 1) return false;
-    if (!IsBracedGuid(record.guid)) return false;
+    if (installed.Load(m_place.InstalledFile().c_str(), L"qlncomponents") != 1) return RemovalEnd::kEntryKept;
+    if (!IsBracedGuid(record.guid)) return RemovalEnd::kEntryKept;
     const std::wstring query = L"component[@id=\"" + record.guid + L"\"]";
     if (installed.SelectChild(query.c_str(), 0)) {
         installed.RemoveCurrent();
-        return installed.Save(nullptr) == 1;
+        return installed.Save(nullptr) == 1 ? RemovalEnd::kRemoved : RemovalEnd::kEntryKept;
     }
-    return true;
+    return RemovalEnd::kRemoved;
 }

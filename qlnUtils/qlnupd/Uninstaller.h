@@ -5,9 +5,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Updater.h"
 #include "WorkerThread.h"
+
+// How one removal ended. All but kRemoved leave the component installed (result kFailed).
+enum class RemovalEnd {
+    kRemoved,
+    kFolderRefused,      // portable: a recorded folder that may not be deleted ("/", "..", absolute ...)
+    kFolderInUse,        // portable: the folder could not be deleted
+    kEntryKept,          // portable: its entry in "common\installed.xml" could not be removed
+    kUninstallerNotRun,  // no uninstaller to run, or it did not start
+    kStillInstalled,     // its uninstaller ended and the component is still recorded: cancelled or failed
+};
 
 // Event 11's block: which component of the batch is being removed.
 struct UninstallStep {
@@ -32,6 +43,8 @@ public:
     // Read after the worker has been joined. Each record's result tells how its removal
     // ended; a refused portable folder is kFailed.
     const ComponentArray& Batch() const { return m_batch; }
+    // How each record's removal ended, in the batch's order.
+    const std::vector<RemovalEnd>& Ends() const { return m_ends; }
     bool RestartNeeded() const { return m_restart; }
     // Milliseconds waited after each uninstaller, so its last files can go.
     DWORD settleMilliseconds = 500;
@@ -39,13 +52,14 @@ public:
 private:
     static unsigned __stdcall ThreadMain(void* self);
     void RunBatch();
-    bool RemoveByCommand(const ComponentInfo& record);
-    bool RemovePortable(const ComponentInfo& record);
+    RemovalEnd RemoveByCommand(const ComponentInfo& record);
+    RemovalEnd RemovePortable(const ComponentInfo& record);
 
     IUpdaterCallBack* m_callback;
     UpdaterPlace m_place;
     bool m_restart = false;
     ComponentArray m_batch;
+    std::vector<RemovalEnd> m_ends;
     CWorkerThread m_worker;
 };
 

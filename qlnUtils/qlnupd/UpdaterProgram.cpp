@@ -81,6 +81,7 @@ int RunUpdater(HINSTANCE instance, const wchar_t* commandLine, const UpdaterPlac
             if (!installed.empty()) {
                 CUninstallDlg dialog(installed, place, &engine);
                 dialog.DoModal(nullptr);
+                dialog.TellWhatStayed(nullptr);
             }
         } else if (mode == kModeDialog || mode == kModeCheck) {
             restart = RunMainDialog(engine, mode == kModeCheck ? CMainDlg::kCheckAtOnce : CMainDlg::kNormal, place,

@@ -287,9 +287,11 @@ TEST_F(MainDialogTest, ButtonsActOnAClickOnly) {
     EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
     ASSERT_EQ(1u, SetupRuns(log).size());
     EXPECT_TRUE(SetupRuns(log)[0].find("uninstall.exe") != std::string::npos);
-    ASSERT_EQ(2u, g_questions.size());
+    ASSERT_EQ(3u, g_questions.size());
     EXPECT_TRUE(Contains(g_questions[0], L"Do you want to restart your computer?"));
-    EXPECT_TRUE(Contains(g_questions[1], L"Do you want to restart your computer now?"));
+    // The fake uninstaller left the component recorded: the user is told, and why.
+    EXPECT_EQ(L"These components were not removed:\n\nTools: its uninstaller was cancelled or failed.", g_questions[1]);
+    EXPECT_TRUE(Contains(g_questions[2], L"Do you want to restart your computer now?"));
     EXPECT_FALSE(dialog.RestartRequested());
 }
 

@@ -1,13 +1,14 @@
 // The components manager's runs as the program makes them (RunUpdater with the program's
 // descriptions), end to end against the stand-in server over HTTPS with the fakes:
-// "/UNINSTALL" removes a component through its own uninstaller; "/S" installs or announces
-// by the settings and the tray click opens the window on what it found; in portable mode
-// the real toolbar host beside the program is closed and started again around an install
-// and an uninstall, and a component recorded with the folder "/" is removed without
-// deleting anything.
+// "/UNINSTALL" removes components through their own uninstallers and tells what stayed;
+// "/S" installs or announces by the settings and the tray click opens the window on what
+// it found; in portable mode the real toolbar host beside the program is closed and
+// started again around an install and an uninstall, and a component recorded with the
+// folder "/" is removed without deleting anything, and the user is told.
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,14 +71,21 @@ HWND TrayWindow() {
     return found;
 }
 
-TEST_F(ProgramTest, UninstallModeRemovesAComponentThroughItsOwnUninstaller) {
+// A component whose uninstaller leaves it recorded (cancelled, failed) stays, and the user
+// is told which and why.
+TEST_F(ProgramTest, UninstallModeRemovesComponentsThroughTheirOwnUninstallersAndTellsWhatStayed) {
     const std::wstring folder = dir.File(L"Clock plugin");
     const std::wstring uninstaller = folder + L"\\uninstall.exe";
-    ASSERT_TRUE(qln::CreateFolderTree(folder + L"\\"));
-    ASSERT_TRUE(CopyFileW((TestFolder() + L"qlnupd_fake_setup.exe").c_str(), uninstaller.c_str(), FALSE));
+    const std::wstring keptFolder = dir.File(L"Tools");
+    const std::wstring keptUninstaller = keptFolder + L"\\uninstall.exe";
+    for (const std::wstring& program : {uninstaller, keptUninstaller}) {
+        ASSERT_TRUE(qln::CreateFolderTree(program.substr(0, program.rfind(L'\\') + 1)));
+        ASSERT_TRUE(CopyFileW((TestFolder() + L"qlnupd_fake_setup.exe").c_str(), program.c_str(), FALSE));
+    }
     Installed(1, L"Clock plugin", L"1.0.0.0", L"\"" + uninstaller + L"\" /uninstall");
+    Installed(2, L"Tools", L"1.0.0.0", L"\"" + keptUninstaller + L"\" /uninstall");
     const std::wstring log = dir.File(L"runs.log");
-    FakeSetupEnvironment fakes(log, L"0", Guid(1));
+    FakeSetupEnvironment fakes(log, L"0", Guid(1));  // removes the first record only
 
     ThreadDialogDriver driver(L"Uninstalling", [&](HWND dialog) {
         EXPECT_FALSE(qlntest::SaveScreenshot(dialog, L"qlnupd-program-uninstall").empty());
@@ -86,12 +94,20 @@ TEST_F(ProgramTest, UninstallModeRemovesAComponentThroughItsOwnUninstaller) {
     EXPECT_EQ(0, RunUpdater(GetModuleHandleW(nullptr), L"/UNINSTALL", place));
     EXPECT_TRUE(driver.Shown());
 
-    EXPECT_EQ((std::vector<std::string>{"\"" + Narrow(uninstaller) + "\" /uninstall /S _?=" + Narrow(folder)}),
-              Lines(log));
+    std::vector<std::string> runs = Lines(log);
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ((std::vector<std::string>{"\"" + Narrow(uninstaller) + "\" /uninstall /S _?=" + Narrow(folder),
+                                        "\"" + Narrow(keptUninstaller) + "\" /uninstall /S _?=" + Narrow(keptFolder)}),
+              runs);
     EXPECT_FALSE(Recorded(Guid(1)));
     // The record is gone, so the uninstaller and its emptied folder go too.
     EXPECT_FALSE(PathFileExistsW(uninstaller.c_str()));
     EXPECT_FALSE(PathFileExistsW(folder.c_str()));
+    EXPECT_TRUE(Recorded(Guid(2)));
+    EXPECT_TRUE(PathFileExistsW(keptUninstaller.c_str()));
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"These components were not removed:\n\nTools: its uninstaller was cancelled or failed."}),
+              g_questions);
 }
 
 // Announcing only, a click on the balloon opens the updates the run found; installing,
@@ -270,6 +286,9 @@ TEST_F(PortableProgramTest, TheHostStopsForAnInstallAndAnUninstallAndComesBackAf
         for (const std::wstring& name : before)
             EXPECT_NE(after.end(), std::find(after.begin(), after.end(), name)) << Narrow(name);
         EXPECT_EQ(2, Rows(d, L"installedList"));
+        EXPECT_EQ((std::vector<std::wstring>{L"These components were not removed:\n\nWhole folder (\"/\"): its "
+                                             L"folder is not one that may be deleted, so nothing was deleted."}),
+                  g_questions);
         Screenshot(d, L"qlnupd-portable-uninstalled");
         PostMessageW(d.GetOwnWindow(), WM_CLOSE, 0, 0);
         return true;

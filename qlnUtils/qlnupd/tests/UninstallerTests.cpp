@@ -143,6 +143,8 @@ TEST(UninstallerTest, PortableRemovesFolderAndEntryButNeverTheProgramFolder) {
     EXPECT_EQ(InstallResult::kInstalled, uninstaller.Batch()[0].result);
     EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[1].result);
     EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[2].result);
+    EXPECT_EQ((std::vector<RemovalEnd>{RemovalEnd::kRemoved, RemovalEnd::kFolderRefused, RemovalEnd::kFolderRefused}),
+              uninstaller.Ends());
     const std::map<std::wstring, std::string> tree = qlntest::ReadTree(dir.Path(), L"common");
     EXPECT_EQ((std::map<std::wstring, std::string>{{L"plugins\\", ""}, {L"qlnupd.exe", "exe"}}), tree);
     std::string installed;
@@ -174,16 +176,17 @@ TEST(UninstallerTest, RunsUninstallersAndKeepsWhatIsStillInstalled) {
         bool removesRecord;  // the fake removes the component's record
         bool package;
         const wchar_t* guid;
-        bool removed;
+        RemovalEnd end;
         bool restart;
         bool programKept;
     } cases[] = {
-        {L"0", true, false, nullptr, true, false, false},
-        {L"3010", true, false, nullptr, true, false, false},  // a setup's 3010 asks for nothing
-        {L"0", false, false, nullptr, false, false, true},    // cancelled: still installed
-        {L"3010", true, true, nullptr, true, true, true},
-        {L"0", true, true, nullptr, true, false, true},
-        {L"0", true, true, L"1234-5678", false, false, true},  // never reaches a command line
+        {L"0", true, false, nullptr, RemovalEnd::kRemoved, false, false},
+        {L"3010", true, false, nullptr, RemovalEnd::kRemoved, false, false},  // a setup's 3010 asks for nothing
+        {L"0", false, false, nullptr, RemovalEnd::kStillInstalled, false, true},  // cancelled
+        {L"3010", true, true, nullptr, RemovalEnd::kRemoved, true, true},
+        {L"0", true, true, nullptr, RemovalEnd::kRemoved, false, true},
+        {L"1603", false, true, nullptr, RemovalEnd::kStillInstalled, false, true},  // the package failed
+        {L"0", true, true, L"1234-5678", RemovalEnd::kUninstallerNotRun, false, true},  // never reaches a command line
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -213,7 +216,9 @@ TEST(UninstallerTest, RunsUninstallersAndKeepsWhatIsStillInstalled) {
             SetEnvironmentVariableW(name, nullptr);
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
 
-        EXPECT_EQ(c.removed ? InstallResult::kInstalled : InstallResult::kFailed, uninstaller.Batch()[0].result) << n;
+        const bool removed = c.end == RemovalEnd::kRemoved;
+        EXPECT_EQ(removed ? InstallResult::kInstalled : InstallResult::kFailed, uninstaller.Batch()[0].result) << n;
+        EXPECT_EQ((std::vector<RemovalEnd>{c.end}), uninstaller.Ends()) << n;
         EXPECT_EQ(c.restart, uninstaller.RestartNeeded()) << n;
         EXPECT_EQ(c.programKept, PathFileExistsW(program.c_str()) != FALSE) << n;
         std::string ran;

@@ -487,22 +487,27 @@ HWND OpenMenuOf(DWORD processId) {
     return search.popup;
 }
 
+// A portable host beside the stand-in launch bar, set to German, with toolbar 1 stored at the top.
+bool MakeGermanPortableHost(const qlntest::TempDir& folder, const std::string& toolbarAttributes) {
+    return CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE) &&
+           CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE) &&
+           qlntest::WriteFileBytes(folder.File(L"portable"), "") &&
+           CreateDirectoryW(folder.File(L"profile").c_str(), nullptr) &&
+           qlntest::WriteFileBytes(folder.File(L"profile\\options.xml"),
+                                   "<?xml version=\"1.0\"?><quillon><qln LCID=\"1031\"/></quillon>") &&
+           qlntest::WriteFileBytes(folder.File(L"profile\\standalone.xml"),
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"2\"><toolbars>" +
+                                       StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\"" + toolbarAttributes) +
+                                       "</toolbars></qlnhost>");
+}
+
 TEST(HostMenuProcessTest, TranslatedMenuOfTheRunningHostAndItsExit) {
     OleInitialize(nullptr);
     ASSERT_TRUE(RegisterStandin());  // the server key names the folder of the languages
     LanguageFolder langs;
     ASSERT_TRUE(langs.Write(1031, "Symbolleiste schlie\xC3\x9F" "en"));
     qlntest::TempDir folder(L"hostmenurun");
-    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
-    ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\options.xml"),
-                                        "<?xml version=\"1.0\"?><quillon><qln LCID=\"1031\"/></quillon>"));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\standalone.xml"),
-                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"2\"><toolbars>" +
-                                            StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\" left=\"200\"") +
-                                            "</toolbars></qlnhost>"));
+    ASSERT_TRUE(MakeGermanPortableHost(folder, " left=\"200\""));
     RunValue run;
     run.Set();
 
@@ -539,16 +544,7 @@ TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuSpeakItsLanguageAndMo
     ASSERT_TRUE(qlntest::ReadFileBytes(qlntest::FromUnixPath(QLN_HOST_TEST_LANG_DIR "/qlnhost-1031.xml"), &german));
     ASSERT_TRUE(langs.WriteFile(1031, german));
     qlntest::TempDir folder(L"hostprops");
-    ASSERT_TRUE(CopyFileW(HostExePath().c_str(), folder.File(L"qlnHost.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(StandinDllPath().c_str(), folder.File(L"qln.dll").c_str(), FALSE));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"portable"), ""));
-    ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\options.xml"),
-                                        "<?xml version=\"1.0\"?><quillon><qln LCID=\"1031\"/></quillon>"));
-    ASSERT_TRUE(qlntest::WriteFileBytes(folder.File(L"profile\\standalone.xml"),
-                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"2\"><toolbars>" +
-                                            StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\"") +
-                                            "</toolbars></qlnhost>"));
+    ASSERT_TRUE(MakeGermanPortableHost(folder, ""));
 
     HostProcess host(folder.File(L"qlnHost.exe"));
     ASSERT_TRUE(host.Started());

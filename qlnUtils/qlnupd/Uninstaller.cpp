@@ -155,15 +155,17 @@ RemovalEnd CUninstaller::RemoveByCommand(const ComponentInfo& record) {
 }
 
 RemovalEnd CUninstaller::RemovePortable(const ComponentInfo& record) {
+    // Everything that can refuse the removal is asked before anything is deleted: a folder
+    // gone while its entry stays would leave a component listed that is no longer there.
     std::wstring folder;
     if (!PortableRemovalFolder(m_place.programFolder, record.folder, &folder)) return RemovalEnd::kFolderRefused;
+    CXMLProps installed;
+    if (installed.Load(m_place.InstalledFile().c_str(), L"qlncomponents") != 1) return RemovalEnd::kEntryKept;
+    if (!IsBracedGuid(record.guid)) return RemovalEnd::kEntryKept;  // it goes into the query below
     if (PathFileExistsW(folder.c_str())) {
         ShellDelete(folder);
         if (PathFileExistsW(folder.c_str())) return RemovalEnd::kFolderInUse;  // its entry stays
     }
-    CXMLProps installed;
-    if (installed.Load(m_place.InstalledFile().c_str(), L"qlncomponents") != 1) return RemovalEnd::kEntryKept;
-    if (!IsBracedGuid(record.guid)) return RemovalEnd::kEntryKept;
     const std::wstring query = L"component[@id=\"" + record.guid + L"\"]";
     if (installed.SelectChild(query.c_str(), 0)) {
         installed.RemoveCurrent();

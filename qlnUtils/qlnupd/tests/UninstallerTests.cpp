@@ -112,46 +112,59 @@ TEST(UninstallCommandTest, PortableFoldersThatMayGo) {
     }
 }
 
-TEST(UninstallerTest, PortableRemovesFolderAndEntryButNeverTheProgramFolder) {
+// A refused removal deletes nothing: neither the program folder ("/", "..") nor the folder
+// of a record whose identifier cannot be looked up (unbraced), which keeps its entry too.
+TEST(UninstallerTest, PortableRemovesFolderAndEntryButNothingOfARefusedRecord) {
     qlntest::TempDir dir;
     UpdaterPlace place;
     place.programFolder = dir.Path() + L"\\";
     place.portable = true;
+    const std::wstring unbraced = Guid(4).substr(1, Guid(4).size() - 2);
     const std::string entries = "<component id=\"" + Narrow(Guid(1)) + "\" folder=\"plugins\\clock\"/><component id=\"" +
                                 Narrow(Guid(2)) + "\" folder=\"/\"/><component id=\"" + Narrow(Guid(3)) +
-                                "\" folder=\"..\"/>";
+                                "\" folder=\"..\"/><component id=\"" + Narrow(unbraced) +
+                                "\" folder=\"plugins\\weather\"/>";
     ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
     ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(),
                                         "<?xml version=\"1.0\"?><qlncomponents>" + entries + "</qlncomponents>"));
     ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"plugins\\clock\\"));
     ASSERT_TRUE(qlntest::WriteFileBytes(place.programFolder + L"plugins\\clock\\clock.dll", "dll"));
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"plugins\\weather\\"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.programFolder + L"plugins\\weather\\weather.dll", "dll"));
     ASSERT_TRUE(qlntest::WriteFileBytes(place.programFolder + L"qlnupd.exe", "exe"));
 
-    ComponentArray batch = {Installed(1, L"Clock"), Installed(2, L"Root"), Installed(3, L"Up")};
+    ComponentArray batch = {Installed(1, L"Clock"), Installed(2, L"Root"), Installed(3, L"Up"), Installed(4, L"Weather")};
     batch[0].folder = L"plugins\\clock";
     batch[1].folder = L"/";
     batch[2].folder = L"..";
+    batch[3].guid = unbraced;
+    batch[3].folder = L"plugins\\weather";
     Recorder recorder;
     CUninstaller uninstaller(&recorder, place);
     uninstaller.settleMilliseconds = 0;
     ASSERT_TRUE(uninstaller.Start(batch));
     uninstaller.Join();
 
-    const std::vector<Step> expected = {{11, 0, 0, 2, L"Clock"}, {11, 1, 1, 2, L"Root"}, {11, 2, 2, 2, L"Up"},
-                                        {10, 0, -1, -1, L""}};
+    const std::vector<Step> expected = {{11, 0, 0, 3, L"Clock"}, {11, 1, 1, 3, L"Root"}, {11, 2, 2, 3, L"Up"},
+                                        {11, 3, 3, 3, L"Weather"}, {10, 0, -1, -1, L""}};
     EXPECT_EQ(expected, recorder.steps);
     EXPECT_EQ(InstallResult::kInstalled, uninstaller.Batch()[0].result);
-    EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[1].result);
-    EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[2].result);
-    EXPECT_EQ((std::vector<RemovalEnd>{RemovalEnd::kRemoved, RemovalEnd::kFolderRefused, RemovalEnd::kFolderRefused}),
+    for (size_t i = 1; i < batch.size(); ++i) EXPECT_EQ(InstallResult::kFailed, uninstaller.Batch()[i].result) << i;
+    EXPECT_EQ((std::vector<RemovalEnd>{RemovalEnd::kRemoved, RemovalEnd::kFolderRefused, RemovalEnd::kFolderRefused,
+                                       RemovalEnd::kEntryKept}),
               uninstaller.Ends());
     const std::map<std::wstring, std::string> tree = qlntest::ReadTree(dir.Path(), L"common");
-    EXPECT_EQ((std::map<std::wstring, std::string>{{L"plugins\\", ""}, {L"qlnupd.exe", "exe"}}), tree);
+    EXPECT_EQ((std::map<std::wstring, std::string>{{L"plugins\\", ""},
+                                                   {L"plugins\\weather\\", ""},
+                                                   {L"plugins\\weather\\weather.dll", "dll"},
+                                                   {L"qlnupd.exe", "exe"}}),
+              tree);
     std::string installed;
     ASSERT_TRUE(qlntest::ReadFileBytes(place.InstalledFile(), &installed));
     EXPECT_EQ(std::string::npos, installed.find(Narrow(Guid(1))));
     EXPECT_NE(std::string::npos, installed.find(Narrow(Guid(2))));
     EXPECT_NE(std::string::npos, installed.find(Narrow(Guid(3))));
+    EXPECT_NE(std::string::npos, installed.find("\"" + Narrow(unbraced) + "\""));
 }
 
 TEST(UninstallerTest, EmptyBatchEndsAtOnce) {

@@ -102,6 +102,30 @@ inline std::wstring Cell(CMainDlg& dialog, const wchar_t* list, int row, int col
     return text;
 }
 
+// The header captions, and the cells of every column but the first, that do not fit their
+// column: the header and the list view leave 6 pixels on either side of a text.
+inline std::vector<std::wstring> CutTexts(CMainDlg& dialog, const wchar_t* list) {
+    HWND window = Window(dialog, list);
+    HWND header = window ? ListView_GetHeader(window) : nullptr;
+    std::vector<std::wstring> cut;
+    const int columns = header ? Header_GetItemCount(header) : 0;
+    for (int column = 0; column < columns; ++column) {
+        wchar_t caption[256] = {};
+        HDITEMW item = {};
+        item.mask = HDI_TEXT;
+        item.pszText = caption;
+        item.cchTextMax = ARRAYSIZE(caption);
+        Header_GetItem(header, column, &item);
+        std::vector<std::wstring> texts = {caption};
+        for (int row = 0; column > 0 && row < ListView_GetItemCount(window); ++row)
+            texts.push_back(Cell(dialog, list, row, column));
+        const int width = ListView_GetColumnWidth(window, column);
+        for (const std::wstring& text : texts)
+            if (ListView_GetStringWidth(window, text.c_str()) + 12 > width) cut.push_back(text);
+    }
+    return cut;
+}
+
 inline void Tick(CMainDlg& dialog, const wchar_t* list, int row, bool ticked) {
     ListView_SetItemState(Window(dialog, list), row, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
 }

@@ -88,6 +88,9 @@ TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
                       (std::vector<std::wstring>{Cell(d, L"lstDownloaded", 1, 0), Cell(d, L"lstDownloaded", 1, 1),
                                                  Cell(d, L"lstDownloaded", 1, 2)}));
             EXPECT_TRUE(Shown(d, L"restartWarning"));
+            // At the window's first size no list cuts a header or a short cell.
+            for (const wchar_t* list : {L"installedList", L"updatesList", L"lstDownloaded", L"lstHidden"})
+                EXPECT_EQ(std::vector<std::wstring>(), CutTexts(d, list)) << Narrow(list);
             if (first) {
                 Screenshot(d, L"qlnupd-main-installed");
                 Click(d, L"urlComponents");

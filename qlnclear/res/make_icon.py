@@ -80,20 +80,28 @@ def render_layers(size, layers):
     return pixels
 
 
-def bmp_entry(size, pixels):
+def bmp_entry(size, pixels, mask_from_alpha=False):
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     body = bytearray()
     for row in reversed(pixels):  # bottom-up
         for r, g, b, a in row:
             body += bytes((b, g, r, a))
     mask_stride = ((size + 31) // 32) * 4
-    mask = bytes(mask_stride * size)  # alpha decides; the mask stays clear
-    return header + bytes(body) + mask
+    mask = bytearray()
+    for row in reversed(pixels):
+        bits = bytearray(mask_stride)  # alpha decides; the mask is clear unless asked for
+        if mask_from_alpha:
+            for x, (_, _, _, a) in enumerate(row):
+                if a == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    return header + bytes(body) + bytes(mask)
 
 
-def write_ico(path, render_size, sizes=(16, 32, 48)):
-    """Writes a 32-bit icon with one image for each size, drawn by render_size(size)."""
-    images = [bmp_entry(s, render_size(s)) for s in sizes]
+def write_ico(path, render_size, sizes=(16, 32, 48), mask_from_alpha=False):
+    """Writes a 32-bit icon with one image for each size, drawn by render_size(size); with
+    mask_from_alpha the AND mask also marks the fully transparent pixels."""
+    images = [bmp_entry(s, render_size(s), mask_from_alpha) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
     for s, data in zip(sizes, images):

@@ -6,12 +6,11 @@ skin cards in 16, 32 and 48 pixels).
     python3 make_images.py [output folder]     (default: this script's folder)
 
 Plain Python; the PNG writer and the 4 x 4 supersampling are those of the host's
-make_images.py.
+make_images.py, the icon writer the settings cleaner's make_icon.py.
 """
 import importlib.util
 import math
 import os
-import struct
 import sys
 
 
@@ -28,34 +27,8 @@ def _host_images():
 HOST = _host_images()
 write_png = HOST.write_png
 
-
-def write_ico(path, images):
-    """images: list of (size, pixels) with 32-bit BMP entries (XOR with alpha, AND mask)."""
-    entries = []
-    for size, pixels in images:
-        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-        xor = bytearray()
-        for row in reversed(pixels):
-            for r, g, b, a in row:
-                xor += bytes((b, g, r, a))
-        mask_row = ((size + 31) // 32) * 4
-        mask = bytearray()
-        for row in reversed(pixels):
-            bits = bytearray(mask_row)
-            for x, (_, _, _, a) in enumerate(row):
-                if a == 0:
-                    bits[x // 8] |= 0x80 >> (x % 8)
-            mask += bits
-        entries.append((size, header + bytes(xor) + bytes(mask)))
-    out = struct.pack("<HHH", 0, 1, len(entries))
-    offset = 6 + 16 * len(entries)
-    for size, data in entries:
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    for _, data in entries:
-        out += data
-    with open(path, "wb") as f:
-        f.write(out)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "qlnclear", "res"))
+import make_icon as icon_writer  # noqa: E402  the settings cleaner's icon writer
 
 
 def blend(under, colour, cover):
@@ -141,7 +114,7 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     w, h, pixels = banner()
     write_png(os.path.join(folder, "wiz-skin.png"), w, h, pixels)
-    write_ico(os.path.join(folder, "qlnthemer.ico"), [(s, icon(s)) for s in (16, 32, 48)])
+    icon_writer.write_ico(os.path.join(folder, "qlnthemer.ico"), icon, mask_from_alpha=True)
 
 
 if __name__ == "__main__":

@@ -92,8 +92,7 @@ int RunHost(HINSTANCE instance) {
     context.RegisterMessages();
     CreateFolderTree(context.profileFolder);  // a failure only makes later saves fail
 
-    CQlnHostWindow::RegisterWindowClass(instance);
-    // The shadow window's class is registered here once shadows exist.
+    CQlnHostWindow::RegisterWindowClass(instance);  // the toolbar's class, then the shadow's
     if (StartToolbars(&context) == 0) return 0;
 
     MSG message;

@@ -137,6 +137,8 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
     if (!m_settings.autoHide) ShowWindow(m_window, SW_SHOWNA);
     Repaint(true);
     Relayout();
+    // Hidden from the start: the strip shows the tag as after any hiding.
+    if (m_settings.autoHide && m_settings.showOnClick) MakeTag();
 
     m_created = true;
     if (isNew) Save();

@@ -42,7 +42,8 @@ class CQlnHostWindow : public IInputObjectSite,
                        public IQLNHost,
                        private qlnhost::IFullScreenClient {
 public:
-    // Registers "QLNHOST" in the module; true when it is registered (also already).
+    // Registers "QLNHOST", then the shadow window's "QLNHOST_SHADOW", in the module; true
+    // when both are registered (also already).
     static bool RegisterWindowClass(HINSTANCE instance);
 
     // Loads toolbar id from the store (id > 0) or makes a new one (id 0) and creates its
@@ -148,6 +149,8 @@ private:
     void OnActivate(WPARAM state);
     void OnHotKey(WPARAM id);
     void HideToolbar();
+    // The (hidden) tag at the docked edge, which the hot strip then shows.
+    void MakeTag();
     void ShowToolbar();
     // The host's own slide or fade of a layered toolbar (style 0x80000: fade).
     void RunLayeredAnimation(int style, int duration);

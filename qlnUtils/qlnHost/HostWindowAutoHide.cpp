@@ -81,11 +81,13 @@ void CQlnHostWindow::HideToolbar() {
         RunLayeredAnimation(m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
     else
         AnimateHide(m_window, m_settings.dockState, m_settings.timing[kHideStyle], m_settings.timing[kHideTime]);
-    if (m_settings.showOnClick) {
-        RECT rect;
-        GetWindowRect(m_window, &rect);
-        m_tag.Create(m_window, m_settings.dockState, rect);
-    }
+    if (m_settings.showOnClick) MakeTag();
+}
+
+void CQlnHostWindow::MakeTag() {
+    RECT rect;
+    GetWindowRect(m_window, &rect);
+    m_tag.Create(m_window, m_settings.dockState, rect);
 }
 
 void CQlnHostWindow::ShowToolbar() {

@@ -199,7 +199,6 @@ void CQlnHostWindow::TakeProperties(const ToolbarSettings& chosen) {
     m_settings.hotSpotMarginFar = chosen.hotSpotMarginFar;
     m_settings.hotSpotMarginNear = chosen.hotSpotMarginNear;
     m_settings.fullRow = chosen.fullRow;
-    m_settings.autoHide = chosen.autoHide;
     std::copy(std::begin(chosen.timing), std::end(chosen.timing), m_settings.timing);
     m_settings.alpha = chosen.alpha;
     m_settings.showHotkey = chosen.showHotkey;
@@ -207,6 +206,7 @@ void CQlnHostWindow::TakeProperties(const ToolbarSettings& chosen) {
     m_settings.tag = chosen.tag;
     if (!m_window) {
         // A new toolbar: the window made next starts from these.
+        m_settings.autoHide = chosen.autoHide;
         DockTo(chosen.dockState);
         m_settings.themeType = chosen.themeType;
         wcsncpy(m_settings.monitorDevice, chosen.monitorDevice, kMonitorNameChars - 1);
@@ -215,6 +215,8 @@ void CQlnHostWindow::TakeProperties(const ToolbarSettings& chosen) {
         return;
     }
     m_tag.SetSettings(m_settings.tag);
+    // As the menu's Auto-Hide: the space and the auto-hide timer follow the switch.
+    SetAutoHide(chosen.autoHide != 0);
     ReloadSkin();
     ApplyBlurBehind(true);
     ApplyThemeType(chosen.themeType);
@@ -227,6 +229,7 @@ void CQlnHostWindow::TakeProperties(const ToolbarSettings& chosen) {
     if (m_painter.Mode(LookState()) != 1)
         RedrawWindow(m_window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     if (!m_settings.autoHide) {
+        m_tag.DestroyWindow();  // a toolbar that no longer hides needs no tag
         ShowWindow(m_window, SW_SHOWNA);
         Repaint(true);
     }

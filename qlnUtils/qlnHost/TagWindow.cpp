@@ -201,11 +201,12 @@ LRESULT TagWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONUP: {
-            const bool wasPressed = m_pressed, moved = m_moved;
+            const bool moved = m_moved;
             ReleaseCapture();  // WM_CAPTURECHANGED ends a drag
+            // A click shows the toolbar, on a whole-edge tag too: that one only never drags.
             if (moved)
                 Redraw();
-            else if (wasPressed && m_owner && IsWindow(m_owner))
+            else if (m_owner && IsWindow(m_owner))
                 PostMessageW(m_owner, kShowToolbarMessage, 0, 0);
             m_pressed = m_moved = false;
             return 0;

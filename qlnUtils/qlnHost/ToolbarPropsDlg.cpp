@@ -71,6 +71,23 @@ RECT PreviewToolbarRect(const RECT& area, UINT side, const RECT& margins) {
     return toolbar;
 }
 
+POINT PlaceOffToolbar(const RECT& dialog, const RECT& toolbar, UINT side, const RECT& work) {
+    const POINT kept = {dialog.left, dialog.top};
+    RECT overlap;
+    if (!IntersectRect(&overlap, &dialog, &toolbar)) return kept;
+    const LONG width = dialog.right - dialog.left, height = dialog.bottom - dialog.top;
+    POINT at = kept;
+    switch (side) {
+    case kDockTop: at.y = toolbar.bottom; break;
+    case kDockBottom: at.y = toolbar.top - height; break;
+    case kDockLeft: at.x = toolbar.right; break;
+    case kDockRight: at.x = toolbar.left - width; break;
+    default: return kept;  // a floating toolbar has no side to step away from
+    }
+    const bool fits = at.x >= work.left && at.x + width <= work.right && at.y >= work.top && at.y + height <= work.bottom;
+    return fits ? at : kept;
+}
+
 std::wstring VersionText(DWORD high, DWORD low) {
     const unsigned parts[4] = {HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low)};
     int count = 4;
@@ -89,10 +106,7 @@ CToolbarPropsDlg::CToolbarPropsDlg(CQlnHostEngine* engine, PropsEnvironment envi
 
 CToolbarPropsDlg::~CToolbarPropsDlg() = default;
 
-INT_PTR CToolbarPropsDlg::Run(HWND parent) {
-    if (!parent) m_centerScreen = true;  // without an owner the dialog has nowhere else to go
-    return DoModal(parent);
-}
+INT_PTR CToolbarPropsDlg::Run(HWND parent) { return DoModal(parent); }
 
 bool CToolbarPropsDlg::QueryStartup() { return QueryAutorun(); }
 
@@ -149,7 +163,12 @@ void CToolbarPropsDlg::BindControls() {
 }
 
 int CToolbarPropsDlg::OnInitDialog() {
+    // Without an owner (a new toolbar) the dialog has nowhere else to go. Set here, after
+    // the description was read, since reading it sets the flag from the description.
+    HWND owner = ::GetParent(m_window);
+    if (!owner) m_centerScreen = true;
     const int result = CXUIDialog::OnInitDialog();
+    if (owner) KeepOffToolbar(owner);
     BindControls();
 
     const ToolbarSettings& s = settings;
@@ -181,6 +200,15 @@ int CToolbarPropsDlg::OnInitDialog() {
     ShowVersion();
     RebuildPreview();
     return result;
+}
+
+void CToolbarPropsDlg::KeepOffToolbar(HWND toolbar) {
+    RECT dialog, bar, work;
+    if (!GetWindowRect(m_window, &dialog) || !GetWindowRect(toolbar, &bar)) return;
+    GetWorkArea(&work, toolbar);
+    const POINT at = PlaceOffToolbar(dialog, bar, settings.dockState, work);
+    if (at.x != dialog.left || at.y != dialog.top)
+        SetWindowPos(m_window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CToolbarPropsDlg::FillMonitors() {
@@ -325,7 +353,9 @@ int CToolbarPropsDlg::CanClose(int code) {
         s.hotSpotMarginNear = static_cast<UINT>(std::max(m_marginNear, 0));
         s.hotSpotMarginFar = static_cast<UINT>(std::max(m_marginFar, 0));
         s.alpha = static_cast<BYTE>(std::min(std::max(m_alpha, 0), 255));
-        s.themeType = m_themeType == 1 ? 1 : 2;
+        // The two radios name the taskbar and the rebar look; with neither ticked (a
+        // stored plain look) the look stays as it was.
+        if (m_themeType == 1 || m_themeType == 2) s.themeType = static_cast<UINT>(m_themeType);
         s.onFullScreen = static_cast<UINT>(m_onFullScreen);
         s.showHotkey = m_hotKey;
         s.showOnClick = m_showOnClick ? 1 : 0;

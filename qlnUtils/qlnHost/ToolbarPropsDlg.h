@@ -36,6 +36,11 @@ int LastTabToOpen(int stored, int tabCount);
 // The preview's toolbar rectangle, 40 pixels thick against `side` inside `area` less the
 // shadow's margins; a floating toolbar is previewed at the top.
 RECT PreviewToolbarRect(const RECT& area, UINT side, const RECT& shadowMargins);
+// Where the dialog of a toolbar's properties goes: where it is, unless it covers the
+// toolbar; then beside the toolbar toward the screen's inside when it fits the work area
+// there (Wine never takes a docked toolbar's space off the work area, and an auto-hide
+// toolbar never reserves it).
+POINT PlaceOffToolbar(const RECT& dialog, const RECT& toolbar, UINT side, const RECT& work);
 // "1.2", "1.2.3", "1.2.3.4": trailing zero parts dropped, at least two kept; all zero
 // keeps all four.
 std::wstring VersionText(DWORD high, DWORD low);
@@ -62,7 +67,8 @@ public:
     void ExchangeData(CXUIElement* searchRoot, int save) override;
     void BindControls() override;
 
-    // Modal; centred on the screen when there is no parent. 1 for OK.
+    // Modal; centred on the work area when there is no parent, else at the parent's
+    // corner as every dialog, but not over the toolbar. 1 for OK.
     INT_PTR Run(HWND parent);
 
     // Seam for tests: whether the program starts with Windows, and setting it.
@@ -70,6 +76,7 @@ public:
     virtual void SetStartup(bool on);
 
 private:
+    void KeepOffToolbar(HWND toolbar);
     void FillMonitors();
     void FillSkins();
     void ShowVersion();

@@ -1,6 +1,6 @@
 // The real host with the stand-in band under the test desktop: a top toolbar with
-// auto-hide hides, comes back from its strip and its hot key, and yields to a
-// full-screen window; the autorun value lives through "Exit" but not through closing
+// auto-hide hides, comes back from its strip, its hot key and a click on its tag, and
+// yields to a full-screen window; the autorun value lives through "Exit" but not through closing
 // the last toolbar.
 #include <windows.h>
 #include <shellapi.h>
@@ -154,6 +154,58 @@ TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
     ASSERT_TRUE(host->WaitExit(20000, &exitCode));
     EXPECT_EQ(0u, exitCode);
     EXPECT_TRUE(QueryAutorun());
+}
+
+struct TagSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindShownTag(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<TagSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    if (owner != search->processId || !IsWindowVisible(window) || !GetClassNameW(window, name, 16) ||
+        wcscmp(name, kTagWindowClass) != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The shown tag of a host process, or null.
+HWND ShownTagOf(DWORD processId) {
+    TagSearch search = {processId, nullptr};
+    EnumWindows(FindShownTag, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(RealHostAutoHide, ClickOnTheDefaultTagShowsTheToolbar) {
+    // Show on click with the tag as it comes: the whole edge, no hover.
+    HWND toolbar = Launch(Store(StoredToolbar(1,
+        "dockState=\"1\" autohide=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\" alpha=\"255\" themeType=\"2\" "
+        "showOnClick=\"1\" hideDelay=\"200\" showDelay=\"200\" hideStyle=\"262144\" showStyle=\"262144\" "
+        "showTime=\"50\" hideTime=\"50\"")));
+    ASSERT_TRUE(toolbar);
+    ASSERT_FALSE(Shown(toolbar));
+
+    // Resting in the strip brings the tag, not the toolbar.
+    PointAt(InStrip(toolbar));
+    HWND tag = nullptr;
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (tag = ShownTagOf(host->Id())) != nullptr; }, 3000));
+    qlntest::PumpMessages(400);
+    EXPECT_FALSE(Shown(toolbar));
+    qlntest::SaveScreenshot(nullptr, L"autohide-tag-shown");
+
+    RECT rect;
+    GetWindowRect(tag, &rect);
+    ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return Shown(toolbar); }, 3000)) << "the click shows the toolbar";
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return ShownTagOf(host->Id()) == nullptr; }, 3000)) << "and the tag goes";
+
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLNHOST_EXIT"), 0, 0);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(host->WaitExit(20000, &exitCode));
 }
 
 TEST_F(RealHostAutoHide, HiddenToolbarComesBackThoughTheBandVetoes) {

@@ -263,6 +263,55 @@ TEST_F(HostMenuTest, PropertiesOkChangesTheRunningToolbarAndTheStoreCancelNeithe
     EXPECT_STREQ(L"C:\\tag.png", stored.tag.imagePath);
 }
 
+TEST_F(HostMenuTest, AutoHideSwitchedInThePropertiesWorksAsTheMenusAutoHide) {
+    ChangeProperties properties;
+    bool on = false;
+    properties.change = [&](ToolbarSettings* s) { s->autoHide = on ? 1 : 0; };
+    const struct {
+        const char* way;
+        std::function<void(CQlnHostWindow*)> flip;
+    } ways[] = {
+        {"menu", [&](CQlnHostWindow* toolbar) { Choose(toolbar, kCmdAutoHide); }},
+        {"properties", [&](CQlnHostWindow* toolbar) {
+             context.propertiesRunner = &properties;
+             Choose(toolbar, kCmdProperties);
+             context.propertiesRunner = &host.properties;
+         }},
+    };
+    for (const auto& way : ways) {
+        WriteStore(StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" AlwaysOnTop=\"1\" autohide=\"0\" "
+                                    "hideDelay=\"100\" showDelay=\"100\" hideStyle=\"262144\" showStyle=\"262144\" "
+                                    "showTime=\"50\" hideTime=\"50\" left=\"200\" right=\"600\""));
+        CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+        ASSERT_NE(nullptr, toolbar) << way.way;
+        const HWND window = toolbar->Window();
+        SetCursorPos(640, 600);
+
+        on = true;
+        way.flip(toolbar);
+        EXPECT_EQ(1u, toolbar->Settings().autoHide) << way.way;
+        EXPECT_EQ(1u, Stored(1).autoHide) << way.way;
+        EXPECT_TRUE(IsRectEmpty(&host.appBar.reserved[window].rect)) << way.way << ": the space is given up";
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return !IsWindowVisible(window); }, 3000)) << way.way << ": it hides";
+
+        RECT rect;
+        GetWindowRect(window, &rect);
+        SetCursorPos((rect.left + rect.right) / 2, rect.top);
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000)) << way.way;
+        on = false;
+        way.flip(toolbar);
+        EXPECT_EQ(0u, Stored(1).autoHide) << way.way;
+        GetWindowRect(window, &rect);
+        EXPECT_TRUE(EqualRect(&rect, &host.appBar.reserved[window].rect)) << way.way << ": the space is reserved";
+        // KillTimer answers whether the timer was running: nothing ticks for a toolbar that stays.
+        EXPECT_FALSE(KillTimer(window, kAutoHideTimer)) << way.way;
+        SetCursorPos(640, 600);
+        qlntest::PumpMessages(500);
+        EXPECT_TRUE(IsWindowVisible(window)) << way.way;
+        DestroyWindow(window);
+    }
+}
+
 TEST_F(HostMenuTest, SwitchesFlipAndAreSavedAsTheirCommandsSay) {
     struct Case {
         UINT command;
@@ -566,6 +615,10 @@ TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuSpeakItsLanguageAndMo
         wchar_t caption[64] = {};
         GetWindowTextW(dialog, caption, 64);
         EXPECT_STREQ(L"Eigenschaften der Quillon-Symbolleiste", caption);
+        RECT shown, bar, overlap;
+        GetWindowRect(dialog, &shown);
+        GetWindowRect(toolbar, &bar);
+        EXPECT_FALSE(IntersectRect(&overlap, &shown, &bar)) << "the dialog covers the toolbar it edits";
         if (button == IDOK) qlntest::SaveScreenshot(nullptr, L"host-properties-from-menu-1031");
         HWND side = PropertiesControl(dialog, folder.File(L"qlnHost.exe"), L"dockState");
         ASSERT_NE(nullptr, side);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,18 @@ inline HWND PropertiesControl(HWND dialog, const std::wstring& hostExe, const wc
     ControlSearch search = {dialog, controlId, nullptr};
     if (controlId) EnumChildWindows(dialog, FindControlById, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Whether a window sits in the middle of its monitor's work area (within a pixel).
+inline bool CentredOnWorkArea(HWND window) {
+    RECT rect;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetWindowRect(window, &rect) || !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
+    const RECT& work = monitor.rcWork;
+    return abs((rect.left + rect.right) / 2 - (work.left + work.right) / 2) <= 1 &&
+           abs((rect.top + rect.bottom) / 2 - (work.top + work.bottom) / 2) <= 1;
 }
 
 // Waits for a new toolbar's properties dialog in the process and presses its OK.

@@ -34,15 +34,21 @@ TEST(HostProcessTest, SecondStartOpensOneMoreToolbarInThePortableHost) {
     ASSERT_TRUE(MakePortableHost(folder));
     WithoutRegisteredBand unregistered;
 
-    // Each new toolbar asks for its properties first; OK takes them as they stand.
+    // Each new toolbar asks for its properties first, in the middle of the screen; OK
+    // takes them as they stand.
     HostProcess first(folder.File(L"qlnHost.exe"));
     ASSERT_TRUE(first.Started());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(first.Id())) != nullptr; }, 20000));
+    EXPECT_TRUE(CentredOnWorkArea(dialog)) << "first start";
     ASSERT_TRUE(AcceptNewToolbar(first.Id()));
     ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(first.Id()) == 1; }, 20000));
 
     DWORD secondExit = 1;
     ASSERT_TRUE(qlntest::RunProcess(L"\"" + folder.File(L"qlnHost.exe") + L"\"", 20000, &secondExit));
     EXPECT_EQ(0u, secondExit);
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(first.Id())) != nullptr; }, 20000));
+    EXPECT_TRUE(CentredOnWorkArea(dialog)) << "second start";
     ASSERT_TRUE(AcceptNewToolbar(first.Id()));
     EXPECT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(first.Id()) == 2; }, 20000));
     qlntest::PumpMessages(300);
@@ -79,7 +85,11 @@ TEST(HostProcessTest, CancelledFirstToolbarEndsTheHostWithNothingStored) {
         HWND dialog = nullptr;
         ASSERT_TRUE(qlntest::PumpUntil([&] { return (dialog = DialogOf(host.Id())) != nullptr; }, 20000));
         qlntest::PumpMessages(300);  // its pages painted
-        if (before.empty()) qlntest::SaveScreenshot(dialog, L"host-first-start-properties");
+        EXPECT_TRUE(CentredOnWorkArea(dialog));
+        if (before.empty()) {
+            qlntest::SaveScreenshot(dialog, L"host-first-start-properties");
+            qlntest::SaveScreenshot(nullptr, L"host-first-start-screen");
+        }
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         DWORD exitCode = 1;
         ASSERT_TRUE(host.WaitExit(20000, &exitCode));

@@ -16,6 +16,7 @@
 #include "HostFakes.h"
 #include "HostPaths.h"
 #include "SkinTestSupport.h"
+#include "TestWindow.h"
 #include "ToolbarPropsDlg.h"
 #include "ToolbarStore.h"
 #include "XUITabSwitcher.h"
@@ -36,17 +37,17 @@ public:
     bool QueryStartup() override { return startup; }
     void SetStartup(bool on) override { startup = on; }
 
-    // Runs the dialog as the host does, without owner; a script that does not end it
-    // ends it with TimerScript::kStuck after a while instead of holding the test.
-    INT_PTR RunScript() {
+    // Runs the dialog as the host does, without owner for a new toolbar; a script that
+    // does not end it ends it with TimerScript::kStuck after a while instead of holding
+    // the test.
+    INT_PTR RunScript(HWND owner = nullptr) {
         xuitest::TimerScript steps(10000);
         steps.Add("script", [this] {
             if (script) script(*this);
             return true;
         });
         steps.Add("the dialog ends", [] { return false; });
-        m_centerScreen = true;
-        return steps.Run(this);
+        return steps.RunAround([this, owner] { return Run(owner); }, [this] { return this; });
     }
 
     int Value(const wchar_t* id) {
@@ -376,6 +377,29 @@ TEST(PropsLogicTest, OkFixUpsAndThePreviewsSides) {
     }
 }
 
+TEST(PropsLogicTest, ADialogOverItsToolbarStepsBesideItWhenTheWorkAreaHasRoom) {
+    const RECT work = {0, 0, 1280, 1024};
+    const RECT dialog = {0, 0, 400, 300};
+    const struct {
+        RECT dialog, toolbar;
+        UINT side;
+        POINT want;
+    } rows[] = {
+        {dialog, {0, 0, 1280, 30}, kDockTop, {0, 30}},
+        {{0, 724, 400, 1024}, {0, 994, 600, 1024}, kDockBottom, {0, 694}},
+        {dialog, {0, 0, 30, 1024}, kDockLeft, {30, 0}},
+        {{880, 0, 1280, 300}, {1250, 0, 1280, 1024}, kDockRight, {850, 0}},
+        {{0, 100, 400, 400}, {0, 0, 1280, 30}, kDockTop, {0, 100}},   // not over it: kept
+        {dialog, {0, 0, 1280, 900}, kDockTop, {0, 0}},                // no room below: kept
+        {dialog, {0, 0, 1280, 30}, kFloating, {0, 0}},                // no side: kept
+    };
+    for (const auto& row : rows) {
+        const POINT got = PlaceOffToolbar(row.dialog, row.toolbar, row.side, work);
+        EXPECT_EQ(row.want.x, got.x) << row.side << " " << row.toolbar.bottom;
+        EXPECT_EQ(row.want.y, got.y) << row.side << " " << row.toolbar.bottom;
+    }
+}
+
 TEST(PropsLogicTest, VersionKeepsTwoPartsAtLeastAndAllFourWhenZero) {
     EXPECT_EQ(L"1.2", VersionText(MAKELONG(2, 1), 0));
     EXPECT_EQ(L"1.0", VersionText(MAKELONG(0, 1), 0));
@@ -480,6 +504,103 @@ TEST_F(PropsDialogTest, SkinListPreviewAndTagImage) {
     EXPECT_EQ(host.dir.File(L"tag.bmp"), path);
     EXPECT_EQ(L"", dialog->settings.skin);
     EXPECT_EQ(static_cast<UINT>(kDockLeft), dialog->settings.dockState);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PropsDialogTest, ANewToolbarsDialogIsCentredAndAToolbarsOwnLeavesTheToolbarUncovered) {
+    auto dialog = MakeDialog(Unusual());
+    RECT shown = {}, work = {};
+    dialog->script = [&](ScriptedPropsDlg& d) {
+        GetWindowRect(d.GetWindow(), &shown);
+        CXUIDialog::GetWorkArea(&work, d.GetWindow());
+        d.Press(IDCANCEL);
+    };
+    EXPECT_EQ(IDCANCEL, dialog->RunScript());
+    EXPECT_NEAR((work.left + work.right) / 2, (shown.left + shown.right) / 2, 1);
+    EXPECT_NEAR((work.top + work.bottom) / 2, (shown.top + shown.bottom) / 2, 1);
+
+    // Opened from a toolbar's menu: at the toolbar's corner, kept inside the work area,
+    // and beside the toolbar rather than over it.
+    const struct {
+        UINT side;
+        RECT toolbar;
+    } rows[] = {
+        {kDockTop, {100, 0, 1180, 30}},
+        {kDockBottom, {100, 994, 1180, 1024}},
+        {kDockLeft, {0, 100, 30, 900}},
+        {kDockRight, {1250, 100, 1280, 900}},
+    };
+    for (const auto& row : rows) {
+        TestWindow toolbar(WS_EX_TOOLWINDOW, row.toolbar, true);
+        ASSERT_TRUE(toolbar.Handle());
+        ToolbarSettings settings = Unusual();
+        settings.dockState = row.side;
+        auto owned = MakeDialog(settings);
+        owned->script = [&](ScriptedPropsDlg& d) {
+            GetWindowRect(d.GetWindow(), &shown);
+            CXUIDialog::GetWorkArea(&work, d.GetWindow());
+            d.Press(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, owned->RunScript(toolbar.Handle()));
+        RECT overlap;
+        EXPECT_FALSE(IntersectRect(&overlap, &shown, &row.toolbar)) << row.side;
+        EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top && shown.right <= work.right &&
+                    shown.bottom <= work.bottom)
+            << row.side;
+        if (row.side == kDockTop || row.side == kDockBottom) EXPECT_EQ(row.toolbar.left, shown.left) << row.side;
+        if (row.side == kDockLeft) EXPECT_EQ(row.toolbar.top, shown.top);
+    }
+}
+
+TEST_F(PropsDialogTest, TheHideAndShowRowsLineUpInEveryLanguage) {
+    for (const bool german : {false, true}) {
+        if (german)
+            ASSERT_GT(engine.LoadStrings(qlntest::FromUnixPath(QLN_HOST_TEST_LANG_DIR "/qlnhost-1031.xml").c_str()), 0);
+        auto dialog = MakeDialog(Unusual());
+        std::vector<std::wstring> problems;
+        dialog->script = [&](ScriptedPropsDlg& d) {
+            d.Set(L"tabs", 2);
+            d.Set(L"tbAutohide", 0);
+            qlntest::PumpMessages(150);
+            const wchar_t* const pairs[][2] = {
+                {L"hideStyle", L"showStyle"}, {L"hideDelay", L"showDelay"}, {L"hideTime", L"showTime"}};
+            for (const auto& pair : pairs) {
+                RECT hide, show;
+                GetWindowRect(d.Window(pair[0]), &hide);
+                GetWindowRect(d.Window(pair[1]), &show);
+                if (hide.left != show.left || hide.right != show.right)
+                    problems.push_back(std::wstring(pair[0]) + L" at " + std::to_wstring(hide.left) + L", " + pair[1] +
+                                       L" at " + std::to_wstring(show.left));
+            }
+            if (!german) d.Shoot(2, L"props-autohide-rows");
+            d.Press(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dialog->RunScript());
+        for (const auto& problem : problems) ADD_FAILURE() << german << " " << std::string(problem.begin(), problem.end());
+    }
+}
+
+TEST_F(PropsDialogTest, APlainLookStaysPlainUnlessTheUserPicksAnother) {
+    const struct {
+        bool skinTabShown;
+        int picked;  // 0: no radio touched
+        UINT want;
+    } rows[] = {{false, 0, 0}, {true, 0, 0}, {true, 1, 1}, {true, 2, 2}};
+    for (const auto& row : rows) {
+        ToolbarSettings stored = Unusual();
+        stored.themeType = 0;
+        auto dialog = MakeDialog(stored);
+        dialog->script = [&](ScriptedPropsDlg& d) {
+            if (row.skinTabShown) d.Set(L"tabs", 1);
+            if (row.picked) d.Set(L"themeType", row.picked);
+            d.Press(IDOK);
+        };
+        EXPECT_EQ(IDOK, dialog->RunScript());
+        EXPECT_EQ(row.want, dialog->settings.themeType) << row.skinTabShown << " " << row.picked;
+    }
 }
 
 }  // namespace

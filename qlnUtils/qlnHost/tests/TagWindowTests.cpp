@@ -192,20 +192,30 @@ TEST_F(TagWindowTest, ClickShowsDragSavesAndLostCaptureEndsTheDrag) {
     ReleaseCapture();
 }
 
-TEST_F(TagWindowTest, HoverShowsOnlyWhenAskedAndAWholeEdgeTagIsNotDragged) {
-    TagSettings s;
+TEST_F(TagWindowTest, HoverShowsOnlyWhenAskedAndAWholeEdgeTagIsClickedButNotDragged) {
+    TagSettings s;  // the default tag: the whole edge
     tag.SetSettings(s);
     ASSERT_TRUE(tag.Create(owner, kDockTop, RECT{100, 0, 500, 30}));
+    tag.Show();
     Mouse(WM_MOUSEHOVER, 5, 5);
     EXPECT_EQ("", Posted());
     s.hover = 1;
     tag.SetSettings(s);
     Mouse(WM_MOUSEHOVER, 5, 5);
     EXPECT_EQ("show ", Posted());
+
+    Mouse(WM_LBUTTONDOWN, 10, 4);
+    Mouse(WM_LBUTTONUP, 10, 4);
+    EXPECT_EQ("show ", Posted()) << "a click on a whole-edge tag shows the toolbar";
+
+    RECT before, after;
+    GetWindowRect(tag.Window(), &before);
     Mouse(WM_LBUTTONDOWN, 10, 4);
     Mouse(WM_MOUSEMOVE, 200, 4);
+    GetWindowRect(tag.Window(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "the tag stays where it is";
     Mouse(WM_LBUTTONUP, 200, 4);
-    EXPECT_EQ("", Posted());
+    EXPECT_EQ("show ", Posted()) << "nothing dragged, nothing to save";
     EXPECT_EQ(0, tag.Settings().shift);
     EXPECT_EQ(MA_NOACTIVATE, SendMessageW(tag.Window(), WM_MOUSEACTIVATE, 0, 0));
 }

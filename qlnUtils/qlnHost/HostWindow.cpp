@@ -359,6 +359,11 @@ LRESULT CQlnHostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             m_lastNcPress = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             ScreenToClient(m_window, &m_lastNcPress);
             break;
+        case WM_NCRBUTTONDOWN:
+            // Nothing: on the toolbar's own area (HTCAPTION) the default handling waits
+            // for the button in a loop of its own and swallows its release, so
+            // WM_NCRBUTTONUP and with it the menu never came.
+            return 0;
         case WM_NCRBUTTONUP:
         case WM_RBUTTONUP:
         case WM_CONTEXTMENU:

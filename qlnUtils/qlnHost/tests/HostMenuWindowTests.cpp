@@ -18,6 +18,7 @@
 #include "HostProcess.h"
 #include "HostTestPaths.h"
 #include "HostWindow.h"
+#include "KeyInput.h"
 #include "StandinControl.h"
 #include "ToolbarMenu.h"
 #include "ToolbarPropsDlg.h"
@@ -583,6 +584,53 @@ TEST(HostMenuProcessTest, TranslatedMenuOfTheRunningHostAndItsExit) {
     EXPECT_EQ((std::vector<int>{1}), ToolbarStore(folder.File(L"profile\\standalone.xml")).ToolbarIds());
     EXPECT_TRUE(run.Exists());
     OleUninitialize();
+}
+
+TEST(HostMenuProcessTest, ARightClickAnywhereOutsideTheBandOpensTheMenu) {
+    qlntest::TempDir folder(L"hostrclick");
+    ASSERT_TRUE(MakePortableHost(folder));
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"profile").c_str(), nullptr));
+    ASSERT_TRUE(qlntest::WriteFileBytes(
+        folder.File(L"profile\\standalone.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<qlnhost nextID=\"3\"><toolbars>" +
+            StoredToolbar(1, "dockState=\"2\" taskbarmode=\"1\" AlwaysOnTop=\"1\" alpha=\"255\" themeType=\"2\" "
+                             "left=\"200\" right=\"700\"") +
+            StoredToolbar(2, "dockState=\"4\" taskbarmode=\"1\" AlwaysOnTop=\"1\" alpha=\"255\" themeType=\"2\" "
+                             "top=\"200\" bottom=\"700\"") +
+            "</toolbars></qlnhost>"));
+    HostProcess host(folder.File(L"qlnHost.exe"));
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return ToolbarsOf(host.Id()) == 2; }, 20000));
+    qlntest::PumpMessages(300);
+
+    // On each toolbar: its sizing edge, its gripper and the last pixel before the band,
+    // all outside the band window.
+    std::vector<POINT> points;
+    for (HWND toolbar : ToolbarWindowsOf(host.Id())) {
+        RECT rect, band;
+        GetWindowRect(toolbar, &rect);
+        HWND bandWindow = GetWindow(toolbar, GW_CHILD);
+        ASSERT_NE(nullptr, bandWindow);
+        GetWindowRect(bandWindow, &band);
+        const LONG y = (band.top + band.bottom) / 2;
+        ASSERT_GT(band.left - rect.left, 3);
+        for (LONG x : {rect.left + 1, (rect.left + band.left) / 2, band.left - 1}) points.push_back({x, y});
+    }
+    for (const POINT& at : points) {
+        ClickAt(at, true);
+        HWND popup = nullptr;
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return (popup = OpenMenuOf(host.Id())) != nullptr; }, 5000))
+            << "no menu at " << at.x << "," << at.y;
+        if (!popup) continue;
+        if (at.x == points[1].x && at.y == points[1].y) qlntest::SaveScreenshot(nullptr, L"host-menu-from-gripper");
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return OpenMenuOf(host.Id()) == nullptr; }, 5000));
+    }
+    EXPECT_EQ(2, ToolbarsOf(host.Id())) << "closing the menus ran no command";
+
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLNHOST_EXIT"), 0, 0);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(host.WaitExit(20000, &exitCode));
 }
 
 TEST(HostMenuProcessTest, PropertiesFromTheRunningHostsMenuSpeakItsLanguageAndMoveItsToolbarOnOkOnly) {

@@ -156,29 +156,8 @@ TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
     EXPECT_TRUE(QueryAutorun());
 }
 
-struct TagSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindShownTag(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<TagSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    if (owner != search->processId || !IsWindowVisible(window) || !GetClassNameW(window, name, 16) ||
-        wcscmp(name, kTagWindowClass) != 0)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 // The shown tag of a host process, or null.
-HWND ShownTagOf(DWORD processId) {
-    TagSearch search = {processId, nullptr};
-    EnumWindows(FindShownTag, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+HWND ShownTagOf(DWORD processId) { return ShownWindowOf(processId, kTagWindowClass); }
 
 TEST_F(RealHostAutoHide, ClickOnTheDefaultTagShowsTheToolbar) {
     // Show on click with the tag as it comes: the whole edge, no hover.

@@ -513,29 +513,8 @@ TEST_F(HostMenuTest, SystemMenuOpensAtThePointer) {
 
 // The program itself: its language from the profile's options, its menu, and "Exit" ------
 
-struct PopupSearch {
-    DWORD processId;
-    HWND popup;
-};
-
-BOOL CALLBACK FindProcessPopupMenu(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<PopupSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    if (owner == search->processId && IsWindowVisible(window) && GetClassNameW(window, name, 16) &&
-        wcscmp(name, L"#32768") == 0) {
-        search->popup = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND OpenMenuOf(DWORD processId) {
-    PopupSearch search = {processId, nullptr};
-    EnumWindows(FindProcessPopupMenu, reinterpret_cast<LPARAM>(&search));
-    return search.popup;
-}
+// The open pop-up menu of a process, or null.
+HWND OpenMenuOf(DWORD processId) { return ShownWindowOf(processId, L"#32768"); }
 
 // A portable host beside the stand-in launch bar, set to German, with toolbar 1 stored at the top.
 bool MakeGermanPortableHost(const qlntest::TempDir& folder, const std::string& toolbarAttributes) {

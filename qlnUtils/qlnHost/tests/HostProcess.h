@@ -55,29 +55,33 @@ inline DWORD AnyToolbarProcess() {
     return process;
 }
 
-struct ProcessDialogSearch {
+struct ShownWindowSearch {
     DWORD processId;
+    const wchar_t* className;
     HWND found;
 };
 
-inline BOOL CALLBACK FindProcessDialog(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<ProcessDialogSearch*>(context);
+inline BOOL CALLBACK FindShownWindow(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<ShownWindowSearch*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    if (owner != search->processId || !IsWindowVisible(window) || !GetClassNameW(window, name, 16) ||
-        wcscmp(name, L"#32770") != 0)
+    wchar_t name[64] = {};
+    if (owner != search->processId || !IsWindowVisible(window) || !GetClassNameW(window, name, 64) ||
+        wcscmp(name, search->className) != 0)
         return TRUE;
     search->found = window;
     return FALSE;
 }
 
-// The shown dialog of a process (its properties dialog), or null.
-inline HWND DialogOf(DWORD processId) {
-    ProcessDialogSearch search = {processId, nullptr};
-    EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&search));
+// A shown top-level window of a process with that class, or null.
+inline HWND ShownWindowOf(DWORD processId, const wchar_t* className) {
+    ShownWindowSearch search = {processId, className, nullptr};
+    EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+// The shown dialog of a process (its properties dialog), or null.
+inline HWND DialogOf(DWORD processId) { return ShownWindowOf(processId, L"#32770"); }
 
 struct ControlSearch {
     HWND dialog;

@@ -84,20 +84,35 @@ TEST(UpdaterResourcesTest, CarryTheIconAtTraySizes) {
     }
 }
 
-TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
-    qlntest::TempDir dir;
+namespace {
+
+// A portable program folder holding the skin of SkinRecord.
+UpdaterPlace PortablePlace(const qlntest::TempDir& dir) {
     UpdaterPlace place;
     place.programFolder = dir.Path() + L"\\";
     place.portable = true;
-    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
-    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<?xml version=\"1.0\"?><qlncomponents><component id=\"" +
-                                                                   Narrow(Guid(1)) +
-                                                                   "\" folder=\"skins\\a\"/></qlncomponents>"));
-    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"skins\\a\\"));
+    qln::CreateFolderTree(place.programFolder + L"skins\\a\\");
+    return place;
+}
+
+ComponentInfo SkinRecord() {
     ComponentInfo record;
     record.guid = Guid(1);
     record.name = L"Skin A";
     record.folder = L"skins\\a";
+    return record;
+}
+
+}  // namespace
+
+TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
+    qlntest::TempDir dir;
+    const UpdaterPlace place = PortablePlace(dir);
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<?xml version=\"1.0\"?><qlncomponents><component id=\"" +
+                                                                   Narrow(Guid(1)) +
+                                                                   "\" folder=\"skins\\a\"/></qlncomponents>"));
+    const ComponentInfo record = SkinRecord();
     ComponentInfo root = record;
     root.guid = Guid(2);
     root.name = L"Root";
@@ -122,21 +137,13 @@ TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
 // The user cannot close it, so it must end by itself and say that nothing was removed.
 TEST(UninstallDialogTest, EndsAndSaysSoWhenItsWorkerCannotStart) {
     qlntest::TempDir dir;
-    UpdaterPlace place;
-    place.programFolder = dir.Path() + L"\\";
-    place.portable = true;
-    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"skins\\a\\"));
-    ComponentInfo record;
-    record.guid = Guid(1);
-    record.name = L"Skin A";
-    record.folder = L"skins\\a";
-
+    const UpdaterPlace place = PortablePlace(dir);
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     CXUIEngine engine(GetModuleHandleW(nullptr));
     const UpdaterMessageBox previous = SetUpdaterMessageBox(RecordMessage);
     g_messages.clear();
     {
-        WorkerlessDialog dialog({record}, place, &engine);
+        WorkerlessDialog dialog({SkinRecord()}, place, &engine);
         g_stuck = &dialog;
         const UINT_PTR timer = SetTimer(nullptr, 0, 15000, EndStuckDialog);
         EXPECT_EQ(0, dialog.DoModal(nullptr));

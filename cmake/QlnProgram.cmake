@@ -35,6 +35,9 @@ function(qln_add_program name)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${name}.gen)
   qln_write_manifest(${name} ${gen} ${P_EXECUTION_LEVEL} "${P_DESCRIPTION}")
   configure_file(${QLN_CMAKE_DIR}/program.rc.in ${gen}/${name}_program.rc @ONLY)
+  # The resource compiler does not report the manifest it embeds: a changed level must
+  # reach the program.
+  set_source_files_properties(${gen}/${name}_program.rc PROPERTIES OBJECT_DEPENDS ${gen}/${name}.manifest)
   add_executable(${name} WIN32 ${P_SOURCES} ${gen}/${name}_program.rc)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   if(NOT P_NARROW)

@@ -243,6 +243,25 @@ std::wstring SaveScreenshot(HWND window, const std::wstring& name) {
     return ok ? path : std::wstring();
 }
 
+std::string ManifestExecutionLevel(const std::wstring& program) {
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return std::string();
+    std::string manifest;
+    // A program's own manifest is resource 1 of type RT_MANIFEST.
+    if (HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        HGLOBAL loaded = LoadResource(module, resource);
+        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        if (bytes) manifest.assign(static_cast<const char*>(bytes), SizeofResource(module, resource));
+    }
+    FreeLibrary(module);
+    const size_t element = manifest.find("<requestedExecutionLevel");
+    if (element == std::string::npos) return std::string();
+    const size_t level = manifest.find("level=\"", element);
+    const size_t end = level == std::string::npos ? level : manifest.find('"', level + 7);
+    if (end == std::string::npos || end > manifest.find('>', element)) return std::string();
+    return manifest.substr(level + 7, end - level - 7);
+}
+
 std::wstring FromUnixPath(const char* unixPath) {
     std::wstring path = L"Z:";
     for (const char* c = unixPath; *c; ++c) path += (*c == '/') ? L'\\' : static_cast<wchar_t>(*c);

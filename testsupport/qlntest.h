@@ -60,6 +60,10 @@ bool PumpUntil(Pred pred, DWORD timeoutMs) {
 // A path of the build machine ("/a/b") as the Wine prefix sees it ("Z:\a\b").
 std::wstring FromUnixPath(const char* unixPath);
 
+// The execution level ("asInvoker", "requireAdministrator" ...) that a built program's
+// manifest resource asks for; empty when it has no manifest or names no level.
+std::string ManifestExecutionLevel(const std::wstring& program);
+
 // The run's screenshot folder (QLN_SCREENSHOT_DIR as a Wine path, else the current folder).
 std::wstring ScreenshotFolder();
 

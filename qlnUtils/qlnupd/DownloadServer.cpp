@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 const wchar_t kDefaultDownloadServer[] = L"https://download.halvorn.com";
+const wchar_t kDownloadServerFile[] = L"qlnupd-server.ini";
 
 namespace {
 
@@ -40,15 +41,11 @@ std::wstring ChooseDownloadServer(const wchar_t* overrideAddress) {
     return address;
 }
 
-std::wstring DownloadServerAddress() {
-    wchar_t value[512];
-    const DWORD length = GetEnvironmentVariableW(L"QLNUPD_SERVER", value, ARRAYSIZE(value));
-    // Zero: not set; ARRAYSIZE or more: too long for the buffer, so not used.
-    return ChooseDownloadServer(length > 0 && length < ARRAYSIZE(value) ? value : nullptr);
-}
-
-std::wstring DownloadServerUrl(const std::wstring& path) {
-    std::wstring url = DownloadServerAddress();
-    if (path.empty() || path[0] != L'/') url += L'/';
-    return url + path;
+std::wstring DownloadServerAddress(const std::wstring& programFolder) {
+    if (programFolder.empty()) return kDefaultDownloadServer;
+    const std::wstring file = programFolder + kDownloadServerFile;
+    wchar_t value[512] = {};
+    const DWORD length = GetPrivateProfileStringW(L"Server", L"Address", L"", value, ARRAYSIZE(value), file.c_str());
+    // ARRAYSIZE - 1: cut to the buffer, so not used.
+    return ChooseDownloadServer(length > 0 && length < ARRAYSIZE(value) - 1 ? value : nullptr);
 }

@@ -19,7 +19,7 @@ void ApplyProxy(CHttpReader& reader, const UpdaterSettings& settings) {
 }  // namespace
 
 CInfoDownloader::CInfoDownloader(IUpdaterCallBack* callback, const UpdaterPlace& place)
-    : m_callback(callback), m_place(place), m_server(DownloadServerAddress()),
+    : m_callback(callback), m_place(place), m_server(DownloadServerAddress(place.programFolder)),
       m_reader(CHttpReader::Create<CFileDownload>()) {}
 
 CInfoDownloader::~CInfoDownloader() {

@@ -64,7 +64,7 @@ bool RunSetup(const std::wstring& file, bool allowSilent) {
 }
 
 CInstaller::CInstaller(IUpdaterCallBack* callback, const UpdaterPlace& place)
-    : m_callback(callback), m_place(place), m_server(DownloadServerAddress()),
+    : m_callback(callback), m_place(place), m_server(DownloadServerAddress(place.programFolder)),
       m_reader(CHttpReader::Create<CFileDownload>()) {
     m_reader->onData = [this](size_t bytes) { OnBytes(bytes); };
 }
@@ -116,6 +116,7 @@ void CInstaller::RunBatch() {
     m_reader->SetProxy(settings.ReaderProxyMode(), settings.server.c_str(), settings.port, settings.login.c_str(),
                        settings.password.c_str());
     m_restart = false;
+    m_unreadableList.clear();
     m_progress = InstallProgress();
     for (ComponentInfo& record : m_batch) {
         m_progress.total += record.size;
@@ -189,6 +190,12 @@ bool CInstaller::InstallPortable(const ComponentInfo& record) {
     CXMLProps installed;
     const std::wstring installedFile = m_place.InstalledFile();
     if (installed.Load(installedFile.c_str(), L"qlncomponents") != 1) {
+        // A list that exists but does not load holds every portable component's record:
+        // an empty one saved over it would lose them all.
+        if (GetFileAttributesW(installedFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            m_unreadableList = installedFile;
+            return false;
+        }
         qln::CreateFolderTree(m_place.programFolder + L"common\\");
         if (installed.CreateDocument(installedFile.c_str(), L"qlncomponents") != 1) return false;
     }

@@ -51,6 +51,9 @@ public:
     // Read after the worker has been joined.
     const ComponentArray& Batch() const { return m_batch; }
     bool RestartNeeded() const { return m_restart; }
+    // "common\installed.xml" when it exists but could not be read: the batch's portable
+    // installs failed and the file was left as it is. Empty otherwise.
+    const std::wstring& UnreadableList() const { return m_unreadableList; }
 
     void SetServer(const std::wstring& address) { m_server = address; }
     Bounds bounds;
@@ -68,6 +71,7 @@ private:
     std::wstring m_server;
     std::atomic<bool> m_cancel{false};
     bool m_restart = false;
+    std::wstring m_unreadableList;
     InstallProgress m_progress;
     ComponentArray m_batch;
     std::unique_ptr<CFileDownload> m_reader;

@@ -361,6 +361,13 @@ void CMainDlg::OnWorkerEvent(const PostedEvent& event) {
             ShowElement(L"restartWarning", true);
             m_restart = true;
         }
+        if (!m_installer.UnreadableList().empty()) {
+            const std::wstring message = std::wstring(Text(L"XUI_STR_LIST_UNREADABLE",
+                                                           L"The list of installed components could not be read, so "
+                                                           L"nothing was unpacked. The file was left as it is:")) +
+                                         L"\n\n" + m_installer.UnreadableList();
+            ShowUpdaterMessage(m_window, message.c_str(), Text(L"appname", L"Quillon"), MB_ICONWARNING | MB_OK);
+        }
         break;
     }
     default:

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-// The shell's side of the icon; tests replace it (Wine shows no balloons).
+// The shell's side of the icon; tests replace it (Wine never reports a click on a balloon).
 class ITrayShell {
 public:
     virtual BOOL Notify(DWORD message, NOTIFYICONDATAW* data) = 0;

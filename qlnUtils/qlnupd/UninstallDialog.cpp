@@ -26,9 +26,16 @@ void CUninstallDlg::BindControls() {
 
 int CUninstallDlg::OnInitDialog() {
     const int result = CXUIDialog::OnInitDialog();
-    m_uninstaller.Start(m_records);
+    m_startFailed = false;
+    // Without a worker no end of the batch would ever come, and the user cannot close it.
+    if (!StartWorker()) {
+        m_startFailed = true;
+        PostMessageW(m_window, kDoneMessage, 0, 0);
+    }
     return result;
 }
+
+bool CUninstallDlg::StartWorker() { return m_uninstaller.Start(m_records); }
 
 int CUninstallDlg::CanClose(int) { return 0; }
 
@@ -64,7 +71,7 @@ int CUninstallDlg::PreTranslate(HWND, UINT message, WPARAM wParam, LPARAM lParam
     }
     if (message == kDoneMessage) {
         m_uninstaller.Join();
-        EndWith(1);
+        EndWith(m_startFailed ? 0 : 1);
         *result = 0;
         return 1;
     }
@@ -93,6 +100,10 @@ void CUninstallDlg::TellWhatStayed(HWND owner) const {
     const ComponentArray& batch = m_uninstaller.Batch();
     const std::vector<RemovalEnd>& ends = m_uninstaller.Ends();
     std::wstring lines;
+    if (m_startFailed) {
+        for (const ComponentInfo& record : m_records)
+            lines += L"\n" + record.name + L": " + text(L"XUI_STR_UNINST_NOSTART", L"the removal could not be started.");
+    }
     for (size_t index = 0; index < batch.size() && index < ends.size(); ++index) {
         for (const Reason& reason : kReasons) {
             if (reason.end != ends[index]) continue;

@@ -1,6 +1,6 @@
 // The small progress dialog of an uninstall: runs the uninstaller on its worker, shows
-// each component's name and the batch's progress, and ends itself when the batch is done.
-// The user cannot close it meanwhile.
+// each component's name and the batch's progress, and ends itself when the batch is done
+// (or at once when its worker cannot start). The user cannot close it meanwhile.
 #pragma once
 
 #include <mutex>
@@ -32,6 +32,12 @@ public:
     // so that the caller's window already shows what is left.
     void TellWhatStayed(HWND owner) const;
     void SetSettleMilliseconds(DWORD milliseconds) { m_uninstaller.settleMilliseconds = milliseconds; }
+    // The worker could not be started: the dialog ended at once and removed nothing.
+    bool StartFailed() const { return m_startFailed; }
+
+protected:
+    // Starts the uninstaller's worker on the records; false when it did not start.
+    virtual bool StartWorker();
 
 private:
     ComponentArray m_records;
@@ -40,4 +46,5 @@ private:
     CXUIProgress* m_progress = nullptr;
     std::mutex m_lock;
     std::wstring m_stepName;  // the name of the latest step, under m_lock
+    bool m_startFailed = false;
 };

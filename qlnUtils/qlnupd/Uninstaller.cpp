@@ -30,6 +30,36 @@ std::wstring WindowsFolder() {
     return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
 
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Setups often store their uninstall command unquoted, blanks and all. As CreateProcess
+// reads such a line, each blank may end the program's path and a name without an
+// extension gets ".exe"; the longest one that exists is taken, so that a shorter path
+// planted in front of it ("C:\Program.exe") never runs. When none exists the program ends
+// at the first blank. Gives the end of the program's part of the line.
+size_t UnquotedProgramEnd(const std::wstring& command, size_t start, std::wstring* program) {
+    std::vector<size_t> ends;
+    for (size_t blank = command.find_first_of(L" \t", start); blank != std::wstring::npos;
+         blank = command.find_first_of(L" \t", blank + 1)) {
+        if (!iswspace(command[blank - 1])) ends.push_back(blank);
+    }
+    if (!iswspace(command.back())) ends.push_back(command.size());
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        std::wstring candidate = command.substr(start, *end - start);
+        if (!*PathFindExtensionW(candidate.c_str())) candidate += L".exe";
+        if (candidate.size() < MAX_PATH && IsFile(candidate)) {
+            *program = candidate;
+            return *end;
+        }
+    }
+    const size_t end = ends.empty() ? command.size() : ends.front();
+    *program = command.substr(start, end - start);
+    return end;
+}
+
 }  // namespace
 
 bool UninstallCommandFor(const std::wstring& command, const std::wstring& windowsFolder, UninstallCommand* result) {
@@ -45,9 +75,7 @@ bool UninstallCommandFor(const std::wstring& command, const std::wstring& window
         program = command.substr(start + 1, end - start - 1);
         ++end;
     } else {
-        end = command.find_first_of(L" \t", start);
-        if (end == std::wstring::npos) end = command.size();
-        program = command.substr(start, end - start);
+        end = UnquotedProgramEnd(command, start, &program);
     }
     if (program.empty()) return false;
     const std::wstring arguments = command.substr(end);

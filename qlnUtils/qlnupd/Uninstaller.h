@@ -64,7 +64,8 @@ private:
 };
 
 // How a component's own uninstaller is run: its program (first argument of the stored
-// command, unquoted), the command line with " /S _?=" and the program's folder, and
+// command, unquoted; an unquoted path with blanks is the longest one that exists, as
+// CreateProcess would find it), the command line with " /S _?=" and the program's folder, and
 // whether the program may be deleted afterwards (an absolute path outside the Windows
 // folder). False for a command without a program.
 struct UninstallCommand {

@@ -4,11 +4,17 @@
 #  - The stand-in serves a catalogue (build/run-wine/standin/root/install/update.xml): an
 #    update of the installed launch bar, its beta, and a group of two plugins, one set up
 #    by a setup program and one by a package. Its test authority is trusted in the prefix
-#    and QLNUPD_SERVER points at it.
+#    and "qlnupd-server.ini" beside the program points at it (the program takes its server
+#    from nowhere else).
 #  - The program runs from "C:\Program Files\Quillon" in the prefix, where the launch bar
 #    is recorded as installed (version 1.0) with the fake setup as its uninstaller.
-#  - The fake msiexec replaces the prefix's own; the fakes log their command lines into
-#    build/run-wine/fake-runs.log.
+#  - The fake msiexec and the fake schtasks replace the prefix's own; the fakes log their
+#    command lines into build/run-wine/fake-runs.log, the fake schtasks keeps its tasks in
+#    build/run-wine/fake-tasks.txt.
+#  - The fake setup records each component it installs under the component's own GUID,
+#    with the catalogue's name and version and an uninstall command that runs its copy as
+#    the component's uninstaller (build/run-wine/fake-components.ini says which); the
+#    Weather plugin's command is stored unquoted, as some setups store theirs.
 #  QLN_RUN_PORTABLE=1 runs it portable from "C:\Quillon portable" instead, beside the
 #    toolbar host (with the stand-in launch bar), which is started first with one toolbar:
 #    an install or uninstall asks it to exit and starts it again. The launch bar is recorded
@@ -83,22 +89,33 @@ with open(os.path.join(install, "update.xml"), "w", encoding="utf-8") as f:
 PY
 python3 "$standin_script" start --state "$standin_state" --lifetime 86400
 https_port=$(sed -n 's/^https=//p' "$standin_state/ports.ini")
-export QLNUPD_SERVER=https://127.0.0.1:$https_port
+server=https://127.0.0.1:$https_port
 wine "$tests_dir/qlnupd_standin_trust.exe" add "$(winepath -w "$standin_state/ca.der")"
 
-# The fakes: msiexec from the system folder (native, since Wine prefers its own).
+# The fakes: msiexec and schtasks from the system folder (native, since Wine prefers its own).
 system32=$WINEPREFIX/drive_c/windows/system32
-[ -f "$system32/msiexec.exe.wine" ] || cp "$system32/msiexec.exe" "$system32/msiexec.exe.wine"
-cp "$tests_dir/qlnupd_fake_msiexec.exe" "$system32/msiexec.exe"
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;msiexec.exe=n"
+for tool in msiexec schtasks; do
+  [ -f "$system32/$tool.exe.wine" ] || cp "$system32/$tool.exe" "$system32/$tool.exe.wine"
+  cp "$tests_dir/qlnupd_fake_$tool.exe" "$system32/$tool.exe"
+done
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;msiexec.exe=n;schtasks.exe=n"
 export QLNUPD_FAKE_LOG=$(winepath -w "$root/fake-runs.log")
-export QLNUPD_FAKE_GUID="{6A0C1D2E-0001-4000-8000-00000000B001}"
-export QLNUPD_FAKE_VERSION=2.0.0.0
+export QLNUPD_FAKE_TASKS=$(winepath -w "$root/fake-tasks.txt")
+# What each setup of the catalogue installs: its component's record and uninstaller.
+printf '%s\r\n' \
+  '[launchbar-setup.exe]' 'GUID={6A0C1D2E-0001-4000-8000-00000000B001}' 'Name=Quillon launch bar' \
+  'Version=2.0.0.0' 'Uninstaller=C:\Program Files\Quillon\uninst\uninstall.exe' \
+  '[weather-setup.exe]' 'GUID={6A0C1D2E-0003-4000-8000-00000000B003}' 'Name=Weather plugin' \
+  'Version=1.2.0.0' 'Uninstaller=C:\Program Files\Quillon\plugins\weather\uninstall.exe' 'Quoted=0' \
+  '[clock.msi]' 'GUID={6A0C1D2E-0004-4000-8000-00000000B004}' 'Name=Clock plugin' 'Version=3.0.1.0' \
+  > "$root/fake-components.ini"
+export QLNUPD_FAKE_COMPONENTS=$(winepath -w "$root/fake-components.ini")
+unset QLNUPD_SERVER
 
 qln_run_cleanup() {
   [ "${QLN_RUN_KEEP_STANDIN:-0}" = 1 ] || python3 "$standin_script" stop --state "$standin_state" >/dev/null 2>&1 || true
 }
-echo "run: stand-in download server at $QLNUPD_SERVER (catalogue: $standin_state/root/install/update.xml)"
+echo "run: stand-in download server at $server (catalogue: $standin_state/root/install/update.xml)"
 echo "run: fake setups log to $root/fake-runs.log"
 
 if [ "${QLN_RUN_PORTABLE:-0}" = 1 ]; then
@@ -109,6 +126,7 @@ if [ "${QLN_RUN_PORTABLE:-0}" = 1 ]; then
   cp "$exe" "$program_dir/qlnupd.exe"
   cp "$host_dir/qlnHost.exe" "$program_dir/qlnHost.exe"
   cp "$host_dir/qln-standin.dll" "$program_dir/qln.dll"
+  printf '[Server]\r\nAddress=%s\r\n' "$server" > "$program_dir/qlnupd-server.ini"
   # One toolbar at the top, so the host starts without asking for a new one's properties.
   [ -f "$program_dir/profile/standalone.xml" ] || printf '%s' '<?xml version="1.0" encoding="UTF-8"?>
 <qlnhost nextID="2"><toolbars><toolbar id="1" dockState="1" left="0"><guid>{F1447D00-6982-43AF-A009-67051ACA4E3B}</guid><data>standin;buttons=4;clicks=0</data></toolbar></toolbars></qlnhost>' > "$program_dir/profile/standalone.xml"
@@ -126,6 +144,7 @@ program_dir=$WINEPREFIX/drive_c/Program\ Files/Quillon
 mkdir -p "$program_dir/uninst"
 cp "$exe" "$program_dir/qlnupd.exe"
 cp "$tests_dir/qlnupd_fake_setup.exe" "$program_dir/uninst/uninstall.exe"
+printf '[Server]\r\nAddress=%s\r\n' "$server" > "$program_dir/qlnupd-server.ini"
 cat > "$root/installed.reg" <<'REG'
 REGEDIT4
 

@@ -427,4 +427,9 @@ TEST(ThemerProgram, ClosedAtOnceItStillSetsTheEvent) {
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(event.get(), 0));
 }
 
+// Skins of plug-ins go below the program files: Windows must start it elevated.
+TEST(ThemerProgram, AsksForAdministratorRights) {
+    EXPECT_EQ("requireAdministrator", qlntest::ManifestExecutionLevel(qlntest::FromUnixPath(QLNTHEMER_EXE)));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qlntest.h"
+
 namespace {
 
 TEST(DownloadServer, OverrideIsHttpsOrLoopbackHttp) {
@@ -33,12 +35,33 @@ TEST(DownloadServer, OverrideIsHttpsOrLoopbackHttp) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, ChooseDownloadServer(c.address)) << (c.address ? c.address : L"(null)");
 }
 
-TEST(DownloadServer, EnvironmentVariablePointsUrlsElsewhere) {
-    ASSERT_TRUE(SetEnvironmentVariableW(L"QLNUPD_SERVER", L"http://127.0.0.1:1234/"));
-    EXPECT_EQ(L"http://127.0.0.1:1234/install/update.xml", DownloadServerUrl(L"/install/update.xml"));
-    EXPECT_EQ(L"http://127.0.0.1:1234/install/icons/a.png", DownloadServerUrl(L"install/icons/a.png"));
+// The elevated weekly run must not fetch and run setups from a server that any process of
+// the user could name: only the file beside the program moves it.
+TEST(DownloadServer, OnlyTheFileBesideTheProgramMovesItNeverTheEnvironment) {
+    qlntest::TempDir dir;
+    const std::wstring folder = dir.Path() + L"\\";
+    const std::wstring file = folder + kDownloadServerFile;
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QLNUPD_SERVER", L"https://elsewhere.example"));
+    struct Case {
+        const char* file;  // null: no file
+        std::wstring expected;
+    } cases[] = {
+        {nullptr, kDefaultDownloadServer},
+        {"[Server]\r\nAddress=https://mirror.example/\r\n", L"https://mirror.example"},
+        {"[Server]\r\nAddress=http://127.0.0.1:1234\r\n", L"http://127.0.0.1:1234"},
+        {"[Server]\r\nAddress=http://mirror.example\r\n", kDefaultDownloadServer},
+        {"[Other]\r\nAddress=https://mirror.example\r\n", kDefaultDownloadServer},
+        {"[Server]\r\nAddress=\r\n", kDefaultDownloadServer},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(file.c_str());
+        if (c.file) {
+            ASSERT_TRUE(qlntest::WriteFileBytes(file, c.file));
+        }
+        EXPECT_EQ(c.expected, DownloadServerAddress(folder)) << (c.file ? c.file : "(no file)");
+    }
+    EXPECT_EQ(kDefaultDownloadServer, DownloadServerAddress(L""));
     SetEnvironmentVariableW(L"QLNUPD_SERVER", nullptr);
-    EXPECT_EQ(std::wstring(kDefaultDownloadServer) + L"/install/update.xml", DownloadServerUrl(L"/install/update.xml"));
 }
 
 }  // namespace

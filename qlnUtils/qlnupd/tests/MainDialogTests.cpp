@@ -40,7 +40,7 @@ TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
     ASSERT_TRUE(msiexec.Installed());
     const std::wstring log = dir.File(L"runs.log");
     FakeSetupEnvironment fakes(log, L"3010", L"");
-    SetEnvironmentVariableW(L"QLNUPD_SERVER", CaseServer().c_str());
+    ASSERT_TRUE(UseCaseServer());
 
     for (const int answer : {IDNO, IDYES}) {
         g_answers = {answer};
@@ -113,7 +113,6 @@ TEST_F(MainDialogTest, ChecksInstallsAndRestartsOnlyOnYes) {
                   SetupRuns(log));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((bin + L"1\\setup.exe").c_str()));
     }
-    SetEnvironmentVariableW(L"QLNUPD_SERVER", nullptr);
 }
 
 // Every page shown, its lists filled, then closed: the second run holds nothing more

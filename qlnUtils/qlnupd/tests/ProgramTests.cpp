@@ -121,7 +121,9 @@ TEST_F(ProgramTest, SilentRunThenTheTrayClickOpensTheWindowOnWhatItFound) {
     const std::wstring log = dir.File(L"runs.log");
     // Both fakes end with 3010: the package asks for a restart, the setup has failed.
     FakeSetupEnvironment fakes(log, L"3010", Guid(2));
-    SetEnvironmentVariableW(L"QLNUPD_SERVER", CaseServer().c_str());
+    ASSERT_TRUE(UseCaseServer());
+    // A server named in the user's environment is never asked: it has no catalogue.
+    SetEnvironmentVariableW(L"QLNUPD_SERVER", StandinUrl(L"https", L"/elsewhere").c_str());
     struct Case {
         const char* type;
         UINT click;
@@ -178,6 +180,45 @@ TEST_F(ProgramTest, SilentRunThenTheTrayClickOpensTheWindowOnWhatItFound) {
     EXPECT_TRUE(Recorded(Guid(2)));
 }
 
+// A list of portable components that exists but cannot be read is never replaced: the
+// install fails, unpacks nothing, and the user is told which file it is.
+TEST_F(ProgramTest, AnUnreadableListOfPortableComponentsIsKeptAndNamed) {
+    place.portable = true;
+    const std::string zip = qlntest::MakeZip({{"clock.txt", "tick"}});
+    Serve(L"clock.zip", zip);
+    Catalogue(Item(3, "Clock", "portable=\"/clock.zip\" size_portable=\"" + std::to_string(zip.size()) +
+                                   "\" destination=\"plugins/clock\""));
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
+    const std::string unreadable = "<qlncomponents><component id=\"" + Narrow(Guid(5)) + "\" name=\"Kept\"";
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), unreadable));
+
+    CMainDlg dialog(&engine, CMainDlg::kCheckAtOnce, place);
+    dialog.SetServers(CaseServer(), CaseServer());
+    xuitest::TimerScript script(60000);
+    script.Add("updates", [&] {
+        if (Page(dialog) != L"tabSelectUpdates" || Rows(dialog, L"updatesList") != 1) return false;
+        Tick(dialog, L"updatesList", 0, true);
+        Click(dialog, L"btnInstall");
+        return true;
+    });
+    script.Add("results", [&] {
+        if (Page(dialog) != L"tabInstalled") return false;
+        EXPECT_EQ((std::vector<std::wstring>{L"Clock", L"OK", L"Failed"}), Row(dialog, L"lstDownloaded", 0, 3));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    script.Run(&dialog);
+    EXPECT_EQ("closed", script.Where());
+    ASSERT_EQ(1u, g_questions.size());
+    EXPECT_TRUE(Contains(g_questions[0], L"could not be read")) << Narrow(g_questions[0]);
+    EXPECT_TRUE(Contains(g_questions[0], place.InstalledFile().c_str())) << Narrow(g_questions[0]);
+    std::string kept;
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.InstalledFile(), &kept));
+    EXPECT_EQ(unreadable, kept);
+    EXPECT_FALSE(PathFileExistsW((place.programFolder + L"plugins").c_str()));
+}
+
 class PortableProgramTest : public ProgramTest {
 protected:
     void SetUp() override {
@@ -213,7 +254,7 @@ TEST_F(PortableProgramTest, TheHostStopsForAnInstallAndAnUninstallAndComesBackAf
     ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(),
                                         "<?xml version=\"1.0\"?><qlncomponents><component id=\"" + Narrow(Guid(5)) +
                                             "\" name=\"Whole folder\" folder=\"/\" version=\"1.0\"/></qlncomponents>"));
-    SetEnvironmentVariableW(L"QLNUPD_SERVER", CaseServer().c_str());
+    ASSERT_TRUE(UseCaseServer());
 
     HostProcess host(HostExe());
     ASSERT_TRUE(host.Started());

@@ -54,6 +54,12 @@ protected:
         ASSERT_TRUE(qlntest::WriteFileBytes(path, bytes));
     }
     std::wstring CaseServer() const { return StandinUrl(L"https", L"/" + caseName); }
+    // Points the case's program at its folder on the stand-in, as the file beside the
+    // program does.
+    bool UseCaseServer() const {
+        return qlntest::WriteFileBytes(place.programFolder + L"qlnupd-server.ini",
+                                       "[Server]\r\nAddress=" + Narrow(CaseServer()) + "\r\n");
+    }
     // A path on the server's root for a file of this case.
     std::string CasePath(const std::string& relative) const { return "/" + Narrow(caseName) + "/" + relative; }
 

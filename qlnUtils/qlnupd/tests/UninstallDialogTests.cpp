@@ -5,10 +5,12 @@
 #include <shlwapi.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Handles.h"
+#include "MainDlg.h"
 #include "ProgramPaths.h"
 #include "UninstallDialog.h"
 #include "UpdaterProgram.h"
@@ -43,6 +45,26 @@ public:
     std::wstring screenshot;
 };
 
+// Its worker cannot start.
+class WorkerlessDialog : public WatchedDialog {
+public:
+    using WatchedDialog::WatchedDialog;
+    bool StartWorker() override { return false; }
+};
+
+WorkerlessDialog* g_stuck = nullptr;
+std::vector<std::wstring> g_messages;
+
+// Ends a dialog that would otherwise never end, so the test fails instead of hanging.
+void CALLBACK EndStuckDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_stuck && g_stuck->GetOwnWindow()) g_stuck->EndWith(-1);
+}
+
+int RecordMessage(HWND, const wchar_t* text, const wchar_t*, UINT) {
+    g_messages.push_back(text);
+    return IDOK;
+}
+
 }  // namespace
 
 // The silent run's tray icon comes from the program's resources, at both sizes the shell asks
@@ -62,20 +84,35 @@ TEST(UpdaterResourcesTest, CarryTheIconAtTraySizes) {
     }
 }
 
-TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
-    qlntest::TempDir dir;
+namespace {
+
+// A portable program folder holding the skin of SkinRecord.
+UpdaterPlace PortablePlace(const qlntest::TempDir& dir) {
     UpdaterPlace place;
     place.programFolder = dir.Path() + L"\\";
     place.portable = true;
-    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
-    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<?xml version=\"1.0\"?><qlncomponents><component id=\"" +
-                                                                   Narrow(Guid(1)) +
-                                                                   "\" folder=\"skins\\a\"/></qlncomponents>"));
-    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"skins\\a\\"));
+    qln::CreateFolderTree(place.programFolder + L"skins\\a\\");
+    return place;
+}
+
+ComponentInfo SkinRecord() {
     ComponentInfo record;
     record.guid = Guid(1);
     record.name = L"Skin A";
     record.folder = L"skins\\a";
+    return record;
+}
+
+}  // namespace
+
+TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
+    qlntest::TempDir dir;
+    const UpdaterPlace place = PortablePlace(dir);
+    ASSERT_TRUE(qln::CreateFolderTree(place.programFolder + L"common\\"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<?xml version=\"1.0\"?><qlncomponents><component id=\"" +
+                                                                   Narrow(Guid(1)) +
+                                                                   "\" folder=\"skins\\a\"/></qlncomponents>"));
+    const ComponentInfo record = SkinRecord();
     ComponentInfo root = record;
     root.guid = Guid(2);
     root.name = L"Root";
@@ -94,5 +131,31 @@ TEST(UninstallDialogTest, RunsTheBatchAndEndsItself) {
     }
     EXPECT_FALSE(PathFileExistsW((place.programFolder + L"skins\\a").c_str()));
     EXPECT_TRUE(PathFileExistsW((place.programFolder + L"skins").c_str()));
+    CoUninitialize();
+}
+
+// The user cannot close it, so it must end by itself and say that nothing was removed.
+TEST(UninstallDialogTest, EndsAndSaysSoWhenItsWorkerCannotStart) {
+    qlntest::TempDir dir;
+    const UpdaterPlace place = PortablePlace(dir);
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    CXUIEngine engine(GetModuleHandleW(nullptr));
+    const UpdaterMessageBox previous = SetUpdaterMessageBox(RecordMessage);
+    g_messages.clear();
+    {
+        WorkerlessDialog dialog({SkinRecord()}, place, &engine);
+        g_stuck = &dialog;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 15000, EndStuckDialog);
+        EXPECT_EQ(0, dialog.DoModal(nullptr));
+        KillTimer(nullptr, timer);
+        g_stuck = nullptr;
+        EXPECT_TRUE(dialog.StartFailed());
+        dialog.TellWhatStayed(nullptr);
+    }
+    SetUpdaterMessageBox(previous);
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"These components were not removed:\n\nSkin A: the removal could not be started."}),
+              g_messages);
+    EXPECT_TRUE(PathFileExistsW((place.programFolder + L"skins\\a").c_str()));
     CoUninitialize();
 }

@@ -83,6 +83,39 @@ TEST(UninstallCommandTest, CommandLinesAndWhatMayBeDeleted) {
     }
 }
 
+// Setups often store the path of their uninstaller unquoted, blanks and all: the program
+// is the longest path of the line that exists, so "_?=" and the deletion see the real one.
+TEST(UninstallCommandTest, AnUnquotedPathWithBlanksIsTheLongestThatExists) {
+    qlntest::TempDir dir;
+    const std::wstring d = dir.Path();
+    ASSERT_EQ(std::wstring::npos, d.find(L' '));
+    ASSERT_TRUE(qln::CreateFolderTree(d + L"\\Q dir\\") && qln::CreateFolderTree(d + L"\\plain\\"));
+    // Q.exe is what a plain cut at the first blank would run instead.
+    for (const wchar_t* file : {L"\\Q dir\\un.exe", L"\\Q.exe", L"\\plain\\un.exe"})
+        ASSERT_TRUE(qlntest::WriteFileBytes(d + file, "MZ"));
+    const std::wstring un = d + L"\\Q dir\\un.exe";
+    const std::wstring run = L"\"" + un + L"\" /uninstall /S _?=" + d + L"\\Q dir";
+    struct Case {
+        std::wstring command, program, line;
+    } cases[] = {
+        {L"\"" + un + L"\" /uninstall", un, run},
+        {un + L" /uninstall", un, run},
+        {d + L"\\Q dir\\un /uninstall", un, run},
+        {un, un, L"\"" + un + L"\" /S _?=" + d + L"\\Q dir"},
+        {d + L"\\plain\\un.exe /uninstall", d + L"\\plain\\un.exe",
+         L"\"" + d + L"\\plain\\un.exe\" /uninstall /S _?=" + d + L"\\plain"},
+        // Nothing of it exists: it ends at the first blank and will not start.
+        {d + L"\\No such\\un.exe /u", d + L"\\No", L"\"" + d + L"\\No\" such\\un.exe /u /S _?=" + d},
+    };
+    for (const Case& c : cases) {
+        UninstallCommand command;
+        ASSERT_TRUE(UninstallCommandFor(c.command, L"C:\\windows", &command)) << Narrow(c.command);
+        EXPECT_EQ(c.program, command.program) << Narrow(c.command);
+        EXPECT_EQ(c.line, command.commandLine) << Narrow(c.command);
+        EXPECT_TRUE(command.deletable) << Narrow(c.command);
+    }
+}
+
 TEST(UninstallCommandTest, PortableFoldersThatMayGo) {
     struct Case {
         const wchar_t* folder;

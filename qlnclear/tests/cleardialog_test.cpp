@@ -54,7 +54,7 @@ public:
     bool Reached(DWORD timeoutMs) {
         return qlntest::PumpUntil([&] { return WaitForSingleObject(m_reached, 0) == WAIT_OBJECT_0; }, timeoutMs);
     }
-    void OnFolderEntered(const char*, const volatile LONG& stopFlag) override {
+    void OnFolderEntered(const wchar_t*, const volatile LONG& stopFlag) override {
         if (!m_armed || InterlockedIncrement(&m_entered) != kHeldAtFolder) return;
         InterlockedExchange(&m_armed, 0);
         SetEvent(m_reached);

@@ -171,6 +171,7 @@ void CClearDialog::StartOrStop() {
     m_counters = ScanCounters();
     m_currentFolder[0] = 0;
     m_folderChanged = false;
+    m_pendingRows.clear();
     {
         std::lock_guard<std::mutex> lock(m_reportLock);
         m_report = ScanReport();
@@ -200,6 +201,7 @@ void CClearDialog::RunWorker() {
         {
             std::lock_guard<std::mutex> lock(m_reportLock);
             m_report.counters = m_counters;
+            MovePendingRows();
             m_report.finished = true;
             PostReport();
             if (m_reportPosted) return;
@@ -223,6 +225,7 @@ void CClearDialog::OnCountersChanged(const ScanCounters&) {
 void CClearDialog::PublishProgress() {
     std::lock_guard<std::mutex> lock(m_reportLock);
     m_report.counters = m_counters;
+    MovePendingRows();
     if (m_folderChanged) {
         m_report.folder = m_currentFolder;
         m_report.folderChanged = true;
@@ -232,9 +235,15 @@ void CClearDialog::PublishProgress() {
 }
 
 void CClearDialog::OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) {
-    std::lock_guard<std::mutex> lock(m_reportLock);
-    m_report.rows.push_back(ResultRow{fileName, folder, action});
-    PostReport();
+    // Rows go with the paced figures: a report per found file would have the dialog's
+    // thread add and repaint a row while the scan waits on the same wineserver.
+    m_pendingRows.push_back(ResultRow{fileName, folder, action});
+    if (m_progressPacer.Due(GetTickCount())) PublishProgress();
+}
+
+void CClearDialog::MovePendingRows() {
+    for (ResultRow& row : m_pendingRows) m_report.rows.push_back(std::move(row));
+    m_pendingRows.clear();
 }
 
 void CClearDialog::PostReport() {

@@ -69,11 +69,12 @@ private:
     void RunWorker();
 
     // Called on the worker thread. They only fill the report and post, at most every
-    // kProgressIntervalMs for the counters while scanning, and once more at the end.
+    // kProgressIntervalMs while scanning, and once more at the end.
     void OnFolderEntered(const wchar_t* folder) override;
     void OnCountersChanged(const ScanCounters& counters) override;
     void OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) override;
     void PublishProgress();
+    void MovePendingRows();  // m_reportLock held
     void PostReport();  // m_reportLock held
 
     // On the dialog's thread: shows what the report holds.
@@ -92,6 +93,7 @@ private:
     ScanCounters m_counters;
     wchar_t m_currentFolder[MAX_PATH] = L"";
     bool m_folderChanged = false;
+    std::vector<ResultRow> m_pendingRows;  // found since the last report
     CProgressPacer m_progressPacer{kProgressIntervalMs};
     std::mutex m_reportLock;
     ScanReport m_report;

@@ -266,6 +266,8 @@ void CClearDialog::ShowReport() {
     HWND dialog = GetHwnd();
     if (report.folderChanged && !report.finished) SetDlgItemTextW(dialog, IDC_CURRENT_FOLDER, report.folder.c_str());
     HWND list = GetDlgItem(dialog, IDC_RESULTS);
+    // The list redraws, and sets its scroll bar, once for the batch instead of per row.
+    if (!report.rows.empty()) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (const ResultRow& result : report.rows) {
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
@@ -275,6 +277,10 @@ void CClearDialog::ShowReport() {
         if (row < 0) continue;
         SetSubItem(list, row, 1, result.folder.c_str());
         SetSubItem(list, row, 2, ClearActionText(result.action));
+    }
+    if (!report.rows.empty()) {
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
     ShowCounters(dialog, report.counters);
     if (!report.finished || !m_scanning) return;

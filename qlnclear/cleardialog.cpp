@@ -235,8 +235,7 @@ void CClearDialog::PublishProgress() {
 }
 
 void CClearDialog::OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) {
-    // Rows go with the paced figures: a report per found file would have the dialog's
-    // thread add and repaint a row while the scan waits on the same wineserver.
+    // Rows go with the paced figures, so that the list takes them in batches.
     m_pendingRows.push_back(ResultRow{fileName, folder, action});
     if (m_progressPacer.Due(GetTickCount())) PublishProgress();
 }
@@ -266,7 +265,8 @@ void CClearDialog::ShowReport() {
     HWND dialog = GetHwnd();
     if (report.folderChanged && !report.finished) SetDlgItemTextW(dialog, IDC_CURRENT_FOLDER, report.folder.c_str());
     HWND list = GetDlgItem(dialog, IDC_RESULTS);
-    // The list redraws, and sets its scroll bar, once for the batch instead of per row.
+    // Held redrawing: a list that redraws and sets its scroll bar for each row inserted
+    // costs, under Wine, more than the whole walk of the scan.
     if (!report.rows.empty()) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (const ResultRow& result : report.rows) {
         LVITEMW item = {};

@@ -146,4 +146,33 @@ TEST(ClearPaths, DeletionRefusesWildcardsAndOverlongPaths) {
     EXPECT_FALSE(clearfixture::Exists(folder + "\\a.qlnplugin"));
 }
 
+TEST(ClearPaths, AFileLiesBelowAFolderOnlyWhenItsFinalPathDoes) {
+    qlntest::TempDir dir(L"clearbelow");
+    const std::string folder = Narrow(dir.Path());
+    ASSERT_TRUE(MakeFile(folder, "chosen\\sub\\qlndata", "x"));
+    ASSERT_TRUE(MakeFile(folder, "chosen2\\qlndata", "x"));
+    const bool linked = clearfixture::MakeFileLink(folder + "\\chosen\\link", folder + "\\chosen2\\qlndata");
+    const std::wstring chosen = FinalPathOf(dir.File(L"chosen").c_str());
+    ASSERT_FALSE(chosen.empty());
+    struct Case {
+        const wchar_t* path;  // below the test folder
+        bool below;
+    } cases[] = {
+        {L"chosen\\sub\\qlndata", true},
+        {L"chosen\\sub\\..\\sub\\qlndata", true},
+        {L"chosen2\\qlndata", false},  // the chosen folder's name is only a prefix of its own
+        {L"chosen\\..\\chosen2\\qlndata", false},
+        {L"chosen", false},  // the folder itself
+        {L"chosen\\missing", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.below, LiesBelow(dir.File(c.path).c_str(), chosen)) << Narrow(c.path);
+    // A drive root's final path keeps its backslash.
+    const std::wstring root = FinalPathOf(L"C:\\");
+    EXPECT_EQ(L'\\', root.back());
+    EXPECT_TRUE(LiesBelow(dir.File(L"chosen\\sub\\qlndata").c_str(), root));
+    EXPECT_FALSE(LiesBelow(dir.File(L"chosen\\sub\\qlndata").c_str(), L""));
+    if (!linked) GTEST_SKIP() << "file links cannot be made here";
+    EXPECT_FALSE(LiesBelow(dir.File(L"chosen\\link").c_str(), chosen));
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // Times one walk of a folder tree and prints "<milliseconds> <files> <folders> <found>".
-//   bench_clear_scan bare ROOT     FindFirstFileA and recursion alone: the baseline
+//   bench_clear_scan bare ROOT     FindFirstFileW and recursion alone: the baseline
 //   bench_clear_scan core ROOT     the cleaner's scan, listing only, no dialog
 //   bench_clear_scan dialog ROOT   the cleaner's dialog, listing only, with ROOT as its
 //                                  only drive: from Start until it shows the end
@@ -26,31 +26,34 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-void BareWalk(const char* folder, ScanCounters& counters) {
+void BareWalk(const wchar_t* folder, ScanCounters& counters) {
     ++counters.folders;
-    char path[MAX_PATH];
-    if (snprintf(path, sizeof path, "%s\\*.*", folder) >= MAX_PATH) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(path, &entry);
+    wchar_t path[MAX_PATH];
+    // _snwprintf answers -1 when the text does not fit.
+    const int patternLength = _snwprintf(path, MAX_PATH, L"%ls\\*.*", folder);
+    if (patternLength < 0 || patternLength >= MAX_PATH) return;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(path, &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        const char* name = entry.cFileName;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        const wchar_t* name = entry.cFileName;
+        if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-            if (snprintf(path, sizeof path, "%s\\%s", folder, name) < MAX_PATH) BareWalk(path, counters);
+            const int length = _snwprintf(path, MAX_PATH, L"%ls\\%ls", folder, name);
+            if (length >= 0 && length < MAX_PATH) BareWalk(path, counters);
         } else {
             ++counters.files;
         }
-    } while (FindNextFileA(find, &entry));
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
 }
 
 class CQuietObserver : public IScanObserver {
 public:
-    void OnFolderEntered(const char*) override {}
+    void OnFolderEntered(const wchar_t*) override {}
     void OnCountersChanged(const ScanCounters&) override {}
-    void OnFileHandled(const char*, const char*, ClearAction) override {}
+    void OnFileHandled(const wchar_t*, const wchar_t*, ClearAction) override {}
 };
 
 class COneDrive : public IDriveSource {
@@ -117,7 +120,9 @@ int main(int argc, char** argv) {
     double ms = -1;
     if (mode == "bare") {
         const double start = NowMs();
-        BareWalk(root, counters);
+        wchar_t wideRoot[MAX_PATH] = L"";
+        MultiByteToWideChar(CP_ACP, 0, root, -1, wideRoot, MAX_PATH);
+        BareWalk(wideRoot, counters);
         ms = NowMs() - start;
     } else if (mode == "core") {
         ClearOptions options;
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
         COneDrive drive(root);
         CFolderScanner scanner(options, counters, stop, observer);
         const double start = NowMs();
-        scanner.Run("", drive);
+        scanner.Run(L"", drive);
         ms = NowMs() - start;
     } else if (mode == "dialog") {
         COneDrive drive(root);

@@ -48,11 +48,12 @@ void InsertColumn(HWND list, int index, const char* title, int width) {
     SendMessageA(list, LVM_INSERTCOLUMNA, index, (LPARAM)&column);
 }
 
-void SetSubItem(HWND list, int row, int subItem, const char* text) {
-    LVITEMA item = {};
+// Names are shown as they are, not as the code page would spell them.
+void SetSubItem(HWND list, int row, int subItem, const wchar_t* text) {
+    LVITEMW item = {};
     item.iSubItem = subItem;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(list, LVM_SETITEMTEXTA, row, (LPARAM)&item);
+    item.pszText = const_cast<wchar_t*>(text);
+    SendMessageW(list, LVM_SETITEMTEXTW, row, (LPARAM)&item);
 }
 
 // SHBrowseForFolder needs COM on the calling thread.
@@ -128,10 +129,10 @@ void CClearDialog::ChooseFolder() {
     browse.ulFlags = BIF_RETURNONLYFSDIRS;
     LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
     if (!chosen) return;
-    char path[MAX_PATH] = "";
-    if (SHGetPathFromIDListA(chosen, path) && path[0]) {
-        lstrcpynA(m_folder, path, MAX_PATH);
-        SetDlgItemTextA(GetHwnd(), IDC_FOLDER, m_folder);
+    wchar_t path[MAX_PATH] = L"";
+    if (SHGetPathFromIDListW(chosen, path) && path[0]) {
+        lstrcpynW(m_folder, path, MAX_PATH);
+        SetDlgItemTextW(GetHwnd(), IDC_FOLDER, m_folder);
     }
     CoTaskMemFree(chosen);
 }
@@ -170,6 +171,7 @@ void CClearDialog::StartOrStop() {
     m_counters = ScanCounters();
     m_currentFolder[0] = 0;
     m_folderChanged = false;
+    m_pendingRows.clear();
     {
         std::lock_guard<std::mutex> lock(m_reportLock);
         m_report = ScanReport();
@@ -199,6 +201,7 @@ void CClearDialog::RunWorker() {
         {
             std::lock_guard<std::mutex> lock(m_reportLock);
             m_report.counters = m_counters;
+            MovePendingRows();
             m_report.finished = true;
             PostReport();
             if (m_reportPosted) return;
@@ -208,8 +211,8 @@ void CClearDialog::RunWorker() {
     }
 }
 
-void CClearDialog::OnFolderEntered(const char* folder) {
-    lstrcpynA(m_currentFolder, folder, MAX_PATH);
+void CClearDialog::OnFolderEntered(const wchar_t* folder) {
+    lstrcpynW(m_currentFolder, folder, MAX_PATH);
     m_folderChanged = true;
     if (m_progressPacer.Due(GetTickCount())) PublishProgress();
     if (m_hold) m_hold->OnFolderEntered(folder, m_stopFlag);
@@ -222,6 +225,7 @@ void CClearDialog::OnCountersChanged(const ScanCounters&) {
 void CClearDialog::PublishProgress() {
     std::lock_guard<std::mutex> lock(m_reportLock);
     m_report.counters = m_counters;
+    MovePendingRows();
     if (m_folderChanged) {
         m_report.folder = m_currentFolder;
         m_report.folderChanged = true;
@@ -230,10 +234,15 @@ void CClearDialog::PublishProgress() {
     PostReport();
 }
 
-void CClearDialog::OnFileHandled(const char* fileName, const char* folder, ClearAction action) {
-    std::lock_guard<std::mutex> lock(m_reportLock);
-    m_report.rows.push_back(ResultRow{fileName, folder, action});
-    PostReport();
+void CClearDialog::OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) {
+    // Rows go with the paced figures, so that the list takes them in batches.
+    m_pendingRows.push_back(ResultRow{fileName, folder, action});
+    if (m_progressPacer.Due(GetTickCount())) PublishProgress();
+}
+
+void CClearDialog::MovePendingRows() {
+    for (ResultRow& row : m_pendingRows) m_report.rows.push_back(std::move(row));
+    m_pendingRows.clear();
 }
 
 void CClearDialog::PostReport() {
@@ -254,17 +263,24 @@ void CClearDialog::ShowReport() {
         m_reportPosted = false;
     }
     HWND dialog = GetHwnd();
-    if (report.folderChanged && !report.finished) SetDlgItemTextA(dialog, IDC_CURRENT_FOLDER, report.folder.c_str());
+    if (report.folderChanged && !report.finished) SetDlgItemTextW(dialog, IDC_CURRENT_FOLDER, report.folder.c_str());
     HWND list = GetDlgItem(dialog, IDC_RESULTS);
+    // Held redrawing: a list that redraws and sets its scroll bar for each row inserted
+    // costs, under Wine, more than the whole walk of the scan.
+    if (!report.rows.empty()) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (const ResultRow& result : report.rows) {
-        LVITEMA item = {};
+        LVITEMW item = {};
         item.mask = LVIF_TEXT;
-        item.iItem = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-        item.pszText = const_cast<char*>(result.fileName.c_str());
-        const int row = (int)SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+        item.iItem = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+        item.pszText = const_cast<wchar_t*>(result.fileName.c_str());
+        const int row = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
         if (row < 0) continue;
         SetSubItem(list, row, 1, result.folder.c_str());
         SetSubItem(list, row, 2, ClearActionText(result.action));
+    }
+    if (!report.rows.empty()) {
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
     ShowCounters(dialog, report.counters);
     if (!report.finished || !m_scanning) return;

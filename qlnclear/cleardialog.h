@@ -19,7 +19,7 @@
 // once the counters include that folder.
 class IScanHold {
 public:
-    virtual void OnFolderEntered(const char* folder, const volatile LONG& stopFlag) = 0;
+    virtual void OnFolderEntered(const wchar_t* folder, const volatile LONG& stopFlag) = 0;
 
 protected:
     ~IScanHold() = default;
@@ -46,13 +46,13 @@ public:
 
 private:
     struct ResultRow {
-        std::string fileName, folder;
+        std::wstring fileName, folder;
         ClearAction action;
     };
     // What the worker has to show, handed over under m_reportLock.
     struct ScanReport {
         ScanCounters counters;
-        std::string folder;
+        std::wstring folder;
         bool folderChanged = false;
         std::vector<ResultRow> rows;
         bool finished = false;
@@ -69,11 +69,12 @@ private:
     void RunWorker();
 
     // Called on the worker thread. They only fill the report and post, at most every
-    // kProgressIntervalMs for the counters while scanning, and once more at the end.
-    void OnFolderEntered(const char* folder) override;
+    // kProgressIntervalMs while scanning, and once more at the end.
+    void OnFolderEntered(const wchar_t* folder) override;
     void OnCountersChanged(const ScanCounters& counters) override;
-    void OnFileHandled(const char* fileName, const char* folder, ClearAction action) override;
+    void OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) override;
     void PublishProgress();
+    void MovePendingRows();  // m_reportLock held
     void PostReport();  // m_reportLock held
 
     // On the dialog's thread: shows what the report holds.
@@ -81,7 +82,8 @@ private:
 
     volatile LONG m_stopFlag = 0;
     bool m_scanning = false;  // the dialog's view: until the worker's last report is shown
-    char m_folder[MAX_PATH] = "";  // empty: all fixed drives
+    // Kept wide, as the scan walks: a narrow path may name another folder.
+    wchar_t m_folder[MAX_PATH] = L"";  // empty: all fixed drives
     ClearOptions m_options;
     CFixedDrives m_fixedDrives;
     IDriveSource* m_drives = &m_fixedDrives;
@@ -89,8 +91,9 @@ private:
     HWND m_scanWindow = nullptr;  // the dialog, as the worker posts to it
     // The worker's own: the running figures and the folder being scanned.
     ScanCounters m_counters;
-    char m_currentFolder[MAX_PATH] = "";
+    wchar_t m_currentFolder[MAX_PATH] = L"";
     bool m_folderChanged = false;
+    std::vector<ResultRow> m_pendingRows;  // found since the last report
     CProgressPacer m_progressPacer{kProgressIntervalMs};
     std::mutex m_reportLock;
     ScanReport m_report;

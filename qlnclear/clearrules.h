@@ -14,8 +14,8 @@ struct ClearOptions {
 
 // True when the file (its bare name and its full path, for reading "setup.ini") is one
 // that a ticked rule selects. Names are compared without case, ASCII letters only.
-bool IsClearTarget(const char* fileName, const char* fullPath, const ClearOptions& options);
+bool IsClearTarget(const wchar_t* fileName, const wchar_t* fullPath, const ClearOptions& options);
 
 // True when an ini file belongs to a toolbar: [namespace] link is set, or else
 // [settings] LockToolbar is.
-bool IsToolbarSetupFile(const char* fullPath);
+bool IsToolbarSetupFile(const wchar_t* fullPath);

@@ -1,118 +1,146 @@
 #include "folderscanner.h"
 
 #include <shellapi.h>
-#include <string.h>
+#include <wchar.h>
 
+#include <vector>
+
+#include "Handles.h"
 #include "fixeddrives.h"
 
 namespace {
 
-class CFindHandle {
-public:
-    explicit CFindHandle(HANDLE handle) : m_handle(handle) {}
-    ~CFindHandle() {
-        if (Valid()) FindClose(m_handle);
-    }
-    CFindHandle(const CFindHandle&) = delete;
-    CFindHandle& operator=(const CFindHandle&) = delete;
-    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
+bool IsDotEntry(const wchar_t* name) {
+    return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
 
-private:
-    HANDLE m_handle;
-};
-
-bool IsDotEntry(const char* name) {
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+std::wstring WideRoot(const std::string& root) {
+    wchar_t wide[MAX_PATH] = L"";
+    if (!MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, wide, MAX_PATH)) return L"";
+    return wide;
 }
 
 }  // namespace
 
-const char* ClearActionText(ClearAction action) {
+const wchar_t* ClearActionText(ClearAction action) {
     switch (action) {
-        case ClearAction::List: return "List";
-        case ClearAction::Deleted: return "Deleted";
+        case ClearAction::List: return L"List";
+        case ClearAction::Deleted: return L"Deleted";
         case ClearAction::Error: break;
     }
-    return "Error";
+    return L"Error";
 }
 
-bool JoinPath(char* out, size_t outSize, const char* folder, const char* name) {
+bool JoinPath(wchar_t* out, size_t outSize, const wchar_t* folder, const wchar_t* name) {
     if (outSize == 0) return false;
     out[0] = 0;
-    const size_t folderLength = strlen(folder);
-    const bool needsSeparator = folderLength == 0 || folder[folderLength - 1] != '\\';
-    const size_t total = folderLength + (needsSeparator ? 1 : 0) + strlen(name);
+    const size_t folderLength = wcslen(folder);
+    const bool needsSeparator = folderLength == 0 || folder[folderLength - 1] != L'\\';
+    const size_t total = folderLength + (needsSeparator ? 1 : 0) + wcslen(name);
     if (total >= outSize) return false;
-    memcpy(out, folder, folderLength);
+    wmemcpy(out, folder, folderLength);
     size_t at = folderLength;
-    if (needsSeparator) out[at++] = '\\';
-    memcpy(out + at, name, strlen(name) + 1);
+    if (needsSeparator) out[at++] = L'\\';
+    wmemcpy(out + at, name, wcslen(name) + 1);
     return true;
 }
 
-bool DeleteFileSilently(const char* fullPath) {
-    if (strpbrk(fullPath, "*?")) return false;
+bool DeleteFileSilently(const wchar_t* fullPath) {
+    if (wcspbrk(fullPath, L"*?")) return false;
     // The shell takes a list of names ended by an empty one: two terminating zeros.
-    char from[MAX_PATH + 1] = {};
-    const size_t length = strlen(fullPath);
+    wchar_t from[MAX_PATH + 1] = {};
+    const size_t length = wcslen(fullPath);
     if (length == 0 || length >= MAX_PATH) return false;
-    memcpy(from, fullPath, length);
+    wmemcpy(from, fullPath, length);
 
-    SHFILEOPSTRUCTA operation = {};
+    SHFILEOPSTRUCTW operation = {};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from;
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+    return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+std::wstring FinalPathOf(const wchar_t* path) {
+    // Attributes only: opens files that others hold, and folders (backup semantics).
+    qln::UniqueFile file(CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return L"";
+    std::vector<wchar_t> buffer(MAX_PATH + 8);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), (DWORD)buffer.size(),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return L"";
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);  // the size asked for includes the terminator
+    }
+}
+
+bool LiesBelow(const wchar_t* path, const std::wstring& folderFinalPath) {
+    if (folderFinalPath.empty()) return false;
+    const std::wstring final = FinalPathOf(path);
+    // A drive root's final path ends with its backslash; any other folder's does not.
+    std::wstring prefix = folderFinalPath;
+    if (prefix.back() != L'\\') prefix += L'\\';
+    return final.size() > prefix.size() &&
+           CompareStringOrdinal(final.c_str(), (int)prefix.size(), prefix.c_str(), (int)prefix.size(), TRUE) ==
+               CSTR_EQUAL;
 }
 
 CFolderScanner::CFolderScanner(const ClearOptions& options, ScanCounters& counters,
                                const volatile LONG& stopFlag, IScanObserver& observer)
     : m_options(options), m_counters(counters), m_stopFlag(stopFlag), m_observer(observer) {}
 
-void CFolderScanner::Run(const char* folder, IDriveSource& drives) {
+void CFolderScanner::Run(const wchar_t* folder, IDriveSource& drives) {
     if (folder[0]) {
         ScanFolder(folder);
         return;
     }
     for (const std::string& root : drives.FixedDriveRoots()) {
         if (StopRequested()) return;
-        if (root.size() < MAX_PATH) ScanFolder(root.c_str());
+        const std::wstring wideRoot = WideRoot(root);
+        if (!wideRoot.empty()) ScanFolder(wideRoot.c_str());
     }
 }
 
-void CFolderScanner::ScanFolder(const char* folder) {
-    char pattern[MAX_PATH];
-    if (!JoinPath(pattern, sizeof pattern, folder, "*.*")) return;
+void CFolderScanner::ScanFolder(const wchar_t* folder) {
+    m_chosenFinalPath = FinalPathOf(folder);
+    Walk(folder);
+}
+
+void CFolderScanner::Walk(const wchar_t* folder) {
+    wchar_t pattern[MAX_PATH];
+    if (!JoinPath(pattern, MAX_PATH, folder, L"*.*")) return;
 
     ++m_counters.folders;
     m_observer.OnCountersChanged(m_counters);
     m_observer.OnFolderEntered(folder);
 
-    WIN32_FIND_DATAA entry;
-    CFindHandle find(FindFirstFileA(pattern, &entry));
-    if (!find.Valid()) return;
+    WIN32_FIND_DATAW entry;
+    qln::UniqueFind find(FindFirstFileW(pattern, &entry));
+    if (!find) return;
     do {
         if (StopRequested()) return;
         HandleEntry(folder, entry);
-    } while (!StopRequested() && FindNextFileA(find.Get(), &entry));
+    } while (!StopRequested() && FindNextFileW(find.get(), &entry));
 }
 
-void CFolderScanner::HandleEntry(const char* folder, const WIN32_FIND_DATAA& entry) {
+void CFolderScanner::HandleEntry(const wchar_t* folder, const WIN32_FIND_DATAW& entry) {
     if (IsDotEntry(entry.cFileName)) return;
+    // A name is one path element, whatever the file system hands out.
+    if (wcspbrk(entry.cFileName, L"\\/")) return;
+    // A link, to a folder or a file, may lead outside the chosen folder or back into it.
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        // A linked folder may lead outside the chosen one or back into it.
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return;
-        char subFolder[MAX_PATH];
-        if (JoinPath(subFolder, sizeof subFolder, folder, entry.cFileName)) ScanFolder(subFolder);
+        wchar_t subFolder[MAX_PATH];
+        if (JoinPath(subFolder, MAX_PATH, folder, entry.cFileName)) Walk(subFolder);
         return;
     }
     HandleFile(folder, entry.cFileName);
 }
 
-void CFolderScanner::HandleFile(const char* folder, const char* fileName) {
-    char fullPath[MAX_PATH];
-    if (!JoinPath(fullPath, sizeof fullPath, folder, fileName)) return;
+void CFolderScanner::HandleFile(const wchar_t* folder, const wchar_t* fileName) {
+    wchar_t fullPath[MAX_PATH];
+    if (!JoinPath(fullPath, MAX_PATH, folder, fileName)) return;
 
     ++m_counters.files;
     m_observer.OnCountersChanged(m_counters);
@@ -121,6 +149,10 @@ void CFolderScanner::HandleFile(const char* folder, const char* fileName) {
     ++m_counters.found;
     m_observer.OnCountersChanged(m_counters);
     ClearAction action = ClearAction::List;
-    if (!m_options.listOnly) action = DeleteFileSilently(fullPath) ? ClearAction::Deleted : ClearAction::Error;
+    // Where links are plain files (Wine's view of a Unix link) only the file's final path
+    // tells that deleting it would remove a file elsewhere.
+    if (!m_options.listOnly)
+        action = LiesBelow(fullPath, m_chosenFinalPath) && DeleteFileSilently(fullPath) ? ClearAction::Deleted
+                                                                                        : ClearAction::Error;
     m_observer.OnFileHandled(fileName, folder, action);
 }

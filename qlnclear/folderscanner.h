@@ -1,10 +1,14 @@
 // The settings cleaner's scan: walks a folder tree depth first, counts what it sees and
 // lists or deletes the files the rules select, reporting each step to an observer.
+// Names are walked wide: a narrow listing gives best-fit names ("．．＼x" becomes "..\x")
+// that lead to other files than the ones listed.
 #pragma once
 
 #include <windows.h>
 
 #include <stddef.h>
+
+#include <string>
 
 #include "clearrules.h"
 
@@ -20,14 +24,14 @@ struct ScanCounters {
 enum class ClearAction { List, Deleted, Error };
 
 // The text of the result list's "Action" column.
-const char* ClearActionText(ClearAction action);
+const wchar_t* ClearActionText(ClearAction action);
 
 // Receives the scan's progress on the scanning thread.
 class IScanObserver {
 public:
-    virtual void OnFolderEntered(const char* folder) = 0;
+    virtual void OnFolderEntered(const wchar_t* folder) = 0;
     virtual void OnCountersChanged(const ScanCounters& counters) = 0;
-    virtual void OnFileHandled(const char* fileName, const char* folder, ClearAction action) = 0;
+    virtual void OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) = 0;
 
 protected:
     ~IScanObserver() = default;
@@ -35,12 +39,19 @@ protected:
 
 // Writes folder + "\" + name into out (the backslash only when folder lacks one).
 // False, with out emptied, when the result and its terminator would not fit in outSize.
-bool JoinPath(char* out, size_t outSize, const char* folder, const char* name);
+bool JoinPath(wchar_t* out, size_t outSize, const wchar_t* folder, const wchar_t* name);
 
 // Deletes one file through the shell: silent, no confirmation, no recycle bin.
-// Refuses paths with wildcards: a narrow name that lost characters to '?' must not
-// become a pattern that deletes other files or folders.
-bool DeleteFileSilently(const char* fullPath);
+// Refuses paths with wildcards, which the shell would take as patterns.
+bool DeleteFileSilently(const wchar_t* fullPath);
+
+// The path of a file or folder with every link followed ("\\?\C:\..."), empty when it
+// cannot be opened.
+std::wstring FinalPathOf(const wchar_t* path);
+
+// True when the file, with every link followed, lies below the folder whose final path
+// is given.
+bool LiesBelow(const wchar_t* path, const std::wstring& folderFinalPath);
 
 class CFolderScanner {
 public:
@@ -52,16 +63,19 @@ public:
     CFolderScanner& operator=(const CFolderScanner&) = delete;
 
     // Scans the folder when one is given (non-empty), else every fixed drive of the source.
-    void Run(const char* folder, IDriveSource& drives);
-    void ScanFolder(const char* folder);
+    void Run(const wchar_t* folder, IDriveSource& drives);
+    // Scans one chosen folder; nothing outside it is deleted.
+    void ScanFolder(const wchar_t* folder);
     bool StopRequested() const { return m_stopFlag != 0; }
 
 private:
-    void HandleEntry(const char* folder, const WIN32_FIND_DATAA& entry);
-    void HandleFile(const char* folder, const char* fileName);
+    void Walk(const wchar_t* folder);
+    void HandleEntry(const wchar_t* folder, const WIN32_FIND_DATAW& entry);
+    void HandleFile(const wchar_t* folder, const wchar_t* fileName);
 
     const ClearOptions& m_options;
     ScanCounters& m_counters;
     const volatile LONG& m_stopFlag;
     IScanObserver& m_observer;
+    std::wstring m_chosenFinalPath;  // of the folder being scanned, links followed
 };

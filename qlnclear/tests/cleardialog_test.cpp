@@ -5,6 +5,8 @@
 #include <process.h>
 #include <shlobj.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,7 +56,7 @@ public:
     bool Reached(DWORD timeoutMs) {
         return qlntest::PumpUntil([&] { return WaitForSingleObject(m_reached, 0) == WAIT_OBJECT_0; }, timeoutMs);
     }
-    void OnFolderEntered(const char*, const volatile LONG& stopFlag) override {
+    void OnFolderEntered(const wchar_t*, const volatile LONG& stopFlag) override {
         if (!m_armed || InterlockedIncrement(&m_entered) != kHeldAtFolder) return;
         InterlockedExchange(&m_armed, 0);
         SetEvent(m_reached);
@@ -197,12 +199,20 @@ struct BigTree {
     DWORD heldFiles = kPlainFiles + 2, heldFolders = CScanHold::kHeldAtFolder, heldFound = 2;
 };
 
-// The exact figures a stopped or finished scan leaves, and one row per hit.
+// The exact figures a stopped or finished scan leaves, and one row for each hit: every
+// hit of a folder shown, each once.
 void ExpectFigures(HWND dialog, DWORD files, DWORD folders, DWORD found) {
     EXPECT_EQ(files, ItemNumber(dialog, IDC_TOTAL_FILES));
     EXPECT_EQ(folders, ItemNumber(dialog, IDC_TOTAL_FOLDERS));
     EXPECT_EQ(found, ItemNumber(dialog, IDC_FOUND));
-    EXPECT_EQ((int)found, RowCount(dialog));
+    ASSERT_EQ((int)found, RowCount(dialog));
+    std::map<std::string, std::set<std::string>> hitsByFolder;
+    for (int row = 0; row < RowCount(dialog); ++row) {
+        const std::string name = RowText(dialog, row, 0);
+        EXPECT_TRUE(name == "namespace.fld" || name == "QLNDATA") << name;
+        EXPECT_TRUE(hitsByFolder[RowText(dialog, row, 1)].insert(name).second) << name << " twice";
+    }
+    for (const auto& folder : hitsByFolder) EXPECT_EQ(2u, folder.second.size()) << folder.first;
 }
 
 void MakeBigTree(const std::string& root) {

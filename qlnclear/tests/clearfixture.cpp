@@ -66,13 +66,17 @@ bool Exists(const std::string& path) {
     return GetFileAttributesW((L"\\\\?\\" + Wide(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool MakeFolderLink(const std::string& link, const std::string& target) {
+namespace {
+
+// Makes a Unix symbolic link through Wine's Z: mapping; the attributes of the link as Wine
+// lists it once it appears, INVALID_FILE_ATTRIBUTES when it cannot be made.
+DWORD MakeUnixLink(const std::string& link, const std::string& target) {
     // The link's own name does not exist yet: resolve its parent.
     const size_t slash = link.rfind('\\');
-    if (slash == std::string::npos) return false;
+    if (slash == std::string::npos) return INVALID_FILE_ATTRIBUTES;
     const std::string unixParent = UnixPath(link.substr(0, slash));
     const std::string unixTarget = UnixPath(target);
-    if (unixParent.empty() || unixTarget.empty()) return false;
+    if (unixParent.empty() || unixTarget.empty()) return INVALID_FILE_ATTRIBUTES;
     const std::string unixLink = unixParent + "/" + link.substr(slash + 1);
     // Wine starts a Unix program given by its Z: path without waiting for it; its exit
     // code means nothing, so wait for the link to appear.
@@ -81,10 +85,21 @@ bool MakeFolderLink(const std::string& link, const std::string& target) {
                         &exitCode);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const DWORD attributes = GetFileAttributesW(Wide(link).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
         Sleep(50);
     }
-    return false;
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+    const DWORD attributes = MakeUnixLink(link, target);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool MakeFileLink(const std::string& link, const std::string& target) {
+    return MakeUnixLink(link, target) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring WindowsPathOfUnix(const std::string& unixPath) {

@@ -23,6 +23,8 @@ bool Exists(const std::string& path);
 // Makes link a folder link to target. Wine shows a Unix symbolic link to a folder as a
 // reparse-point folder, so the link is made by the Unix "ln". False outside Wine.
 bool MakeFolderLink(const std::string& link, const std::string& target);
+// Makes link a file link to target, the same way; Wine lists it as a plain file.
+bool MakeFileLink(const std::string& link, const std::string& target);
 
 // The Windows form (Z:\...) of a Unix path, empty outside Wine.
 std::wstring WindowsPathOfUnix(const std::string& unixPath);
@@ -34,12 +36,13 @@ struct Row {
     ClearAction action;
 };
 
+// Names are kept narrow, as the tests spell them.
 class CRecordingObserver : public IScanObserver {
 public:
-    void OnFolderEntered(const char* folder) override { folders.push_back(folder); }
+    void OnFolderEntered(const wchar_t* folder) override { folders.push_back(Narrow(folder)); }
     void OnCountersChanged(const ScanCounters& counters) override { last = counters; }
-    void OnFileHandled(const char* fileName, const char* folder, ClearAction action) override {
-        rows.push_back({fileName, folder, action});
+    void OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) override {
+        rows.push_back({Narrow(fileName), Narrow(folder), action});
     }
 
     std::vector<std::string> folders;

@@ -51,7 +51,7 @@ std::vector<std::string> RowsOf(const CRecordingObserver& observer, const std::s
     for (const auto& row : observer.rows) {
         std::string folder = row.folder.substr(std::min(row.folder.size(), root.size()));
         if (!folder.empty() && folder[0] == '\\') folder.erase(0, 1);
-        rows.push_back((folder.empty() ? "" : folder + "\\") + row.name + ":" + ClearActionText(row.action));
+        rows.push_back((folder.empty() ? "" : folder + "\\") + row.name + ":" + Narrow(ClearActionText(row.action)));
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -83,7 +83,7 @@ void Scan(const std::string& folder, const ClearOptions& options, ScanResult* re
     volatile LONG stop = 0;
     CFolderScanner scanner(options, result->counters, stop, observer ? *observer : result->observer);
     CFakeDrives none({});
-    scanner.Run(folder.c_str(), none);
+    scanner.Run(clearfixture::Wide(folder).c_str(), none);
 }
 
 TEST(FolderScanner, ListOnlyCountsEverythingAndDeletesNothing) {
@@ -154,11 +154,11 @@ TEST(FolderScanner, AFileHeldOpenShowsErrorAndTheScanGoesOn) {
     for (const auto& path : deleted) EXPECT_FALSE(Exists(root + "\\" + path)) << path;
 }
 
-TEST(FolderScanner, ANameOutsideTheCodePageIsNeverDeletedAsAPattern) {
+TEST(FolderScanner, ANameOutsideTheCodePageIsHandledByItsRealName) {
     qlntest::TempDir dir(L"clearscan");
     const std::string root = Narrow(dir.Path());
-    // Narrow listing turns the Cyrillic letter into '?', which the shell would take as a
-    // wildcard matching the folder "x.qlnplugin".
+    // A narrow listing spells the Cyrillic letter '?', a pattern that would match the
+    // folder "x.qlnplugin" and miss the plug-in itself.
     ASSERT_TRUE(qlntest::WriteFileBytes(dir.File(L"\x0436.qlnplugin"), "x"));
     ASSERT_TRUE(MakeFile(root, "x.qlnplugin\\keep.txt", "x"));
     ClearOptions options;
@@ -168,10 +168,9 @@ TEST(FolderScanner, ANameOutsideTheCodePageIsNeverDeletedAsAPattern) {
     Scan(root, options, &result);
 
     ASSERT_EQ(1u, result.observer.rows.size());
-    EXPECT_EQ("?.qlnplugin", result.observer.rows[0].name);
-    EXPECT_EQ(ClearAction::Error, result.observer.rows[0].action);
+    EXPECT_EQ(ClearAction::Deleted, result.observer.rows[0].action);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"\x0436.qlnplugin").c_str()));
     EXPECT_TRUE(Exists(root + "\\x.qlnplugin\\keep.txt"));
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"\x0436.qlnplugin").c_str()));
 }
 
 // Sets the stop flag when the given number of files has been counted.
@@ -204,7 +203,7 @@ TEST(FolderScanner, StopIsHonouredBeforeTheNextEntry) {
         ScanCounters counters;
         CStoppingObserver observer(stop, stopAt);
         CFolderScanner scanner(options, counters, stop, observer);
-        scanner.ScanFolder(root.c_str());
+        scanner.ScanFolder(dir.Path().c_str());
         EXPECT_EQ(stopAt, counters.files);
         EXPECT_EQ(observer.foldersAtStop, observer.folders.size()) << stopAt;
         EXPECT_EQ(observer.foldersAtStop, counters.folders) << stopAt;
@@ -225,7 +224,7 @@ TEST(FolderScanner, AllDrivesScanWalksEachRootUntilStopped) {
         volatile LONG stop = 0;
         ScanCounters counters;
         CRecordingObserver observer;
-        CFolderScanner(options, counters, stop, observer).Run("", drives);
+        CFolderScanner(options, counters, stop, observer).Run(L"", drives);
         EXPECT_EQ(3u, counters.folders);
         EXPECT_EQ(2u, counters.found);
         ASSERT_EQ(2u, observer.rows.size());
@@ -237,7 +236,7 @@ TEST(FolderScanner, AllDrivesScanWalksEachRootUntilStopped) {
         volatile LONG stop = 0;
         ScanCounters counters;
         CStoppingObserver observer(stop, 1);
-        CFolderScanner(options, counters, stop, observer).Run("", drives);
+        CFolderScanner(options, counters, stop, observer).Run(L"", drives);
         EXPECT_EQ(1u, counters.folders);
         EXPECT_EQ(1u, counters.files);
     }
@@ -316,6 +315,49 @@ TEST(FolderScanner, FolderLinksAreNeverFollowed) {
     for (const auto& folder : result.observer.folders) EXPECT_EQ(0u, folder.find(root)) << folder;
     EXPECT_TRUE(Exists(outside + "\\namespace.fld"));
     EXPECT_TRUE(Exists(outside + "\\qlndata"));
+}
+
+TEST(FolderScanner, ADeletingScanNeverTouchesAFileOutsideTheChosenFolder) {
+    qlntest::TempDir base(L"clearescape");
+    const std::string chosen = Narrow(base.File(L"chosen")), outside = Narrow(base.File(L"outside"));
+    const std::wstring wideChosen = base.File(L"chosen");
+    ASSERT_TRUE(MakeFile(outside, "qlndata.xml", "outside settings"));
+    ASSERT_TRUE(MakeFile(outside, "namespace.fld", "outside folders"));
+    ASSERT_TRUE(MakeFile(outside, "notes.txt", "linked notes"));
+    ASSERT_TRUE(MakeFile(outside, "more\\QLNDATA", "outside old settings"));
+    ASSERT_TRUE(MakeFile(chosen, "sub\\qlndata", "x"));
+    // Fullwidth dots and backslash: a narrow listing turns the folder's name into "..\outside"
+    // and the file's into "qlndata.xml".
+    const std::wstring fullwidthFolder = wideChosen + L"\\\xFF0E\xFF0E\xFF3C" L"outside";
+    const std::wstring fullwidthFile = wideChosen + L"\\\xFF51\xFF4C\xFF4E\xFF44\xFF41\xFF54\xFF41\xFF0E\xFF58\xFF4D\xFF4C";
+    ASSERT_TRUE(CreateDirectoryW(fullwidthFolder.c_str(), nullptr));
+    ASSERT_TRUE(qlntest::WriteFileBytes(fullwidthFolder + L"\\qlndata", "x"));
+    ASSERT_TRUE(qlntest::WriteFileBytes(fullwidthFile, "not a settings file"));
+    const bool linked = clearfixture::MakeFileLink(chosen + "\\qlndata.xml", outside + "\\notes.txt") &&
+                        clearfixture::MakeFileLink(chosen + "\\sub\\namespace.fld", outside + "\\namespace.fld");
+    const auto before = qlntest::ReadTree(base.File(L"outside"));
+    ASSERT_EQ(5u, before.size());
+
+    ScanResult result;
+    Scan(chosen, ClearOptions(), &result);
+
+    EXPECT_EQ(before, qlntest::ReadTree(base.File(L"outside")));
+    for (const auto& folder : result.observer.folders) EXPECT_EQ(0u, folder.find(chosen)) << folder;
+    // The real hits inside go; the fullwidth file is no settings file; a link deletes nothing.
+    EXPECT_FALSE(Exists(chosen + "\\sub\\qlndata"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((fullwidthFolder + L"\\qlndata").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(fullwidthFile.c_str()));
+    size_t deleted = 0;
+    for (const auto& row : result.observer.rows) {
+        if (row.action != ClearAction::Deleted) {
+            EXPECT_TRUE(row.name == "qlndata.xml" || row.name == "namespace.fld") << row.name;
+            continue;
+        }
+        ++deleted;
+        EXPECT_EQ("qlndata", row.name);
+    }
+    EXPECT_EQ(2u, deleted);
+    if (!linked) GTEST_SKIP() << "file links cannot be made here";
 }
 
 }  // namespace

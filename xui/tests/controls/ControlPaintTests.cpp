@@ -290,15 +290,20 @@ TEST_F(ControlTest, RunningTheGalleryAgainLeaksNoGdiObjectsAndNoWindows) {
     EXPECT_EQ(4, dialog.initCount);
 }
 
-TEST_F(ControlTest, GalleryRunsInXuirun) {
+// xuirun.exe, built beside the test program, quoted for a command line.
+std::wstring Xuirun() {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
     std::wstring folder(self);
     folder.resize(folder.rfind(L'\\') + 1);
+    return L"\"" + folder + L"xuirun.exe\"";
+}
+
+TEST_F(ControlTest, GalleryRunsInXuirun) {
     const std::wstring log = m_dir.File(L"gallery.log");
     DWORD exitCode = 0;
-    ASSERT_TRUE(qlntest::RunProcess(L"\"" + folder + L"xuirun.exe\" res:gallery.xml --screenshot xui-gallery "
+    ASSERT_TRUE(qlntest::RunProcess(Xuirun() + L" res:gallery.xml --screenshot xui-gallery "
                                     L"--close-after 400 --log \"" + log + L"\"",
                                     60000, &exitCode));
     EXPECT_EQ(static_cast<DWORD>(IDCANCEL), exitCode);
@@ -308,6 +313,21 @@ TEST_F(ControlTest, GalleryRunsInXuirun) {
     EXPECT_NE(std::string::npos, text.find("canvas freedraw ")) << text;
     EXPECT_NE(std::string::npos, text.find("skins tab-init 0\nskins tab-activate 0")) << text;
     EXPECT_NE(std::string::npos, text.find("DrawImage skins 0 0 16 16")) << text;
+}
+
+TEST_F(ControlTest, AProgramsFirstDialogIsTheForegroundWindowWithAnActiveCaption) {
+    // Started from here, the program's thread does not hold the foreground at first.
+    for (const wchar_t* mode : {L"", L" --modeless"}) {
+        SCOPED_TRACE(xuitest::Narrow(mode));
+        const std::wstring log = m_dir.File(L"first.log");
+        DWORD exitCode = 0;
+        ASSERT_TRUE(qlntest::RunProcess(Xuirun() + L" res:layout.xml --close-after 200" + mode + L" --log \"" + log +
+                                            L"\"",
+                                        60000, &exitCode));
+        std::string text;
+        ASSERT_TRUE(qlntest::ReadFileBytes(log, &text));
+        EXPECT_NE(std::string::npos, text.find("activation foreground 1 caption 1\n")) << text;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "GuiCounts.h"
@@ -226,6 +227,50 @@ TEST_F(ControlTest, LinksOpenOnlyWebAndMailAddressesAndNotifyTheDialog) {
               opened);
     EXPECT_NE(&RecordShellExecute, xui::SystemCalls().shellExecute) << "the real call is back";
     g_opened = nullptr;
+}
+
+TEST_F(ControlTest, AHoveredLinkIsUnderlinedAlongItsTextOnly) {
+    CLoggingDialog dialog(Describe("<dialog orient='vertical' width='160'>"
+                                   "<url id='left' text='Visit the web site' url=':notify:'/>"
+                                   "<url id='right' text='Visit the web site' url=':notify:' textalign='right'/>"
+                                   "</dialog>")
+                              .c_str(),
+                          &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        Repaint(d.Window());  // links know where their text is once painted
+        for (const wchar_t* id : {L"left", L"right"}) {
+            SCOPED_TRACE(xuitest::Narrow(id));
+            HWND link = d.WindowOf(id);
+            const RECT text = static_cast<CXUIUrl*>(d.FindById(id))->GetLinkRect();
+            SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM((text.left + text.right) / 2, 3));
+            ASSERT_TRUE(static_cast<CXUIUrl*>(d.FindById(id))->IsHovered());
+            UpdateWindow(link);
+            RECT client;
+            GetClientRect(link, &client);
+            // The lowest row with link colour is the underline; the rows above hold the letters.
+            HDC dc = GetDC(link);
+            int underline = -1, inkLeft = INT_MAX, inkRight = -1, lineLeft = INT_MAX, lineRight = -1;
+            for (int y = client.bottom - 1; y >= 0; --y) {
+                for (int x = 0; x < client.right; ++x) {
+                    if (GetPixel(dc, x, y) != RGB(0, 0, 255)) continue;
+                    if (underline < 0) underline = y;
+                    int& low = y == underline ? lineLeft : inkLeft;
+                    int& high = y == underline ? lineRight : inkRight;
+                    low = std::min(low, x);
+                    high = std::max(high, x);
+                }
+            }
+            ReleaseDC(link, dc);
+            ASSERT_GE(underline, 0) << "underlined while hovered";
+            ASSERT_GE(inkRight, 0);
+            EXPECT_GE(lineLeft, inkLeft - 2);
+            EXPECT_LE(lineRight, inkRight + 2) << "the line ends with the letters";
+            EXPECT_GE(lineRight - lineLeft, inkRight - inkLeft - 2);
+        }
+        qlntest::SaveScreenshot(d.Window(), L"xui-url-hovered");
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
 }
 
 TEST_F(ControlTest, WrappingLabelShrinksBackWhenTheDialogGrows) {

@@ -14,12 +14,11 @@ bool IsClass(HWND window, const wchar_t* className) {
     return window && GetClassNameW(window, name, 32) && xui::EqualsNoCase(name, className);
 }
 
-// The dialog manager focuses a dialog's first control before it shows the dialog, which
-// activates it then. For a program's first window another program still holds the
-// foreground at that moment, so the caption is drawn inactive; when the showing makes
-// it the foreground window Wine does not draw the caption again. A window of a thread
-// that holds the foreground is activated as the foreground window already, as Windows
-// does with the first window of a program the user starts.
+// The dialog manager focuses the first control before it shows the dialog, and so
+// activates the dialog while another program may still hold the foreground: Wine then
+// draws the caption inactive and leaves it so when the showing brings the window to the
+// foreground. Taken first, the foreground makes a program's first dialog its active
+// window, as a program the user starts gets on Windows.
 void TakeForeground(HWND dialog) {
     if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) return;
     HWND foreground = GetForegroundWindow();

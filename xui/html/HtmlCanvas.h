@@ -45,7 +45,7 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2, COLORREF color) override;
 
     // A hostile document may name any number of fonts: at most this many are kept.
-    static const size_t kMaxFonts = 32;
+    static constexpr size_t kMaxFonts = 32;
     size_t CachedFonts() const { return m_fonts.size(); }
 
 private:

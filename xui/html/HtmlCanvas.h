@@ -59,9 +59,10 @@ private:
     HFONT FontFor(const HtmlFont& font);
 
     HDC m_dc;
-    // Fonts are selected only for the length of a call, so none is selected when the
-    // canvas frees them.
     std::vector<CachedFont> m_fonts;
     size_t m_nextVictim = 0;
+    // Declared after the fonts, so it goes first and lets go of the font selected in it;
+    // the caller's DC gets a font only for the length of a call.
     qln::UniqueMemoryDC m_measureDc;
+    HFONT m_measureFont = nullptr;
 };

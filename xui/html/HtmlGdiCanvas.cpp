@@ -27,9 +27,13 @@ HFONT HtmlGdiCanvas::FontFor(const HtmlFont& font) {
         m_fonts.push_back(std::move(entry));
         return m_fonts.back().font.get();
     }
-    // Full: the slots are reused in turn.
+    // Full: the slots are reused in turn. A font still selected cannot be deleted.
     CachedFont& slot = m_fonts[m_nextVictim];
     m_nextVictim = (m_nextVictim + 1) % kMaxFonts;
+    if (m_measureDc && m_measureFont == slot.font.get()) {
+        SelectObject(m_measureDc.get(), GetStockObject(SYSTEM_FONT));
+        m_measureFont = nullptr;
+    }
     slot = std::move(entry);
     return slot.font.get();
 }
@@ -40,15 +44,21 @@ SIZE HtmlGdiCanvas::MeasureText(const HtmlFont& font, const wchar_t* text, int l
     // Measured without underline or strike-through, as the text is laid out.
     HtmlFont plain = font;
     plain.underline = plain.strike = false;
-    HDC dc = m_dc;
-    if (!dc) {
-        // A memory DC measures as the screen does, without holding a screen DC.
-        if (!m_measureDc) m_measureDc.reset(CreateCompatibleDC(nullptr));
-        dc = m_measureDc.get();
+    HFONT made = FontFor(plain);
+    if (m_dc) {
+        qln::SelectedObject selected(m_dc, made);
+        GetTextExtentPoint32W(m_dc, text, length, &size);
+        return size;
     }
-    if (!dc) return size;
-    qln::SelectedObject selected(dc, FontFor(plain));
-    GetTextExtentPoint32W(dc, text, length, &size);
+    // A memory DC of our own measures as the screen does, without taking a screen DC
+    // for every text; its font stays selected until another is needed.
+    if (!m_measureDc) m_measureDc.reset(CreateCompatibleDC(nullptr));
+    if (!m_measureDc) return size;
+    if (made && made != m_measureFont) {
+        SelectObject(m_measureDc.get(), made);
+        m_measureFont = made;
+    }
+    GetTextExtentPoint32W(m_measureDc.get(), text, length, &size);
     return size;
 }
 

@@ -14,6 +14,29 @@ bool IsClass(HWND window, const wchar_t* className) {
     return window && GetClassNameW(window, name, 32) && xui::EqualsNoCase(name, className);
 }
 
+// The dialog manager focuses the first control before it shows the dialog, and so
+// activates the dialog while another program may still hold the foreground: Wine then
+// draws the caption inactive and leaves it so when the showing brings the window to the
+// foreground. Taken first, the foreground makes a program's first dialog its active
+// window, as a program the user starts gets on Windows.
+void TakeForeground(HWND dialog) {
+    if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) return;
+    HWND foreground = GetForegroundWindow();
+    if (foreground && GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId()) return;
+    SetForegroundWindow(dialog);
+}
+
+// The element below `element` with this control id whose control is made in `window`;
+// the controls of a nested dialog are made in that dialog's window instead.
+CXUIElement* FindControlIn(CXUIElement* element, HWND window, int controlId) {
+    for (int i = 0; i < element->GetChildCount(); ++i) {
+        CXUIElement* child = element->GetChild(i);
+        if (child->GetControlId() == controlId && element->GetWindow() == window) return child;
+        if (CXUIElement* found = FindControlIn(child, window, controlId)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CXUIDialog::CXUIDialog(const wchar_t* url, CXUIEngine* engine, CXUIElement* parent)
@@ -108,6 +131,7 @@ int CXUIDialog::OnInitDialog() {
     GetWorkArea(&workArea, parent);
     const POINT at = DialogPosition(parentRect, workArea, width, height, m_centerScreen);
     SetWindowPos(m_window, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    TakeForeground(m_window);
     return 1;
 }
 
@@ -146,6 +170,10 @@ void CXUIDialog::ExchangeData(CXUIElement*, int) {}
 void CXUIDialog::BindControls() {}
 
 LONG_PTR CXUIDialog::OnMessage(UINT, CXUIElement*, WPARAM, LPARAM) { return 0; }
+
+CXUIElement* CXUIDialog::FindOwnControl(int controlId) {
+    return m_window ? FindControlIn(this, m_window, controlId) : nullptr;
+}
 
 HWND CXUIDialog::ShowTip(const wchar_t* control, HWND anchor, const wchar_t* tag) {
     return m_help.ShowTip(control, anchor, tag);
@@ -298,7 +326,11 @@ INT_PTR CXUIDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_DRAWITEM:
     case WM_MEASUREITEM: {
-        CXUIElement* element = wParam ? FindByControlId(static_cast<int>(wParam)) : nullptr;
+        if (!wParam || !lParam) return FALSE;
+        // Tab panels number their controls again, so an id alone may name a panel's
+        // control: the sender is found by its window where the message gives one.
+        HWND sender = message == WM_DRAWITEM ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+        CXUIElement* element = sender ? FindByWindow(sender) : FindOwnControl(static_cast<int>(wParam));
         if (!element) return FALSE;
         const wchar_t* name = message == WM_DRAWITEM ? L"drawitem" : L"measureitem";
         return element->FireEvent(name, static_cast<LONG_PTR>(wParam), reinterpret_cast<void*>(lParam)) ? TRUE

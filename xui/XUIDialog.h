@@ -64,6 +64,10 @@ protected:
 
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool PrepareRun();
+    // The element whose control has this id among the dialog's own child windows (a
+    // measure request may come while the control is being made, before its window is
+    // known); null when none.
+    CXUIElement* FindOwnControl(int controlId);
     // The tip of an element next to its window; null when it has none.
     HWND ShowTip(const wchar_t* control, HWND anchor, const wchar_t* tag);
 

@@ -47,11 +47,10 @@ CXUIElement* MakeDialog(CXUIElement* parent, CXUIEngine* engine) {
 
 struct FactoryEntry {
     const wchar_t* tag;
-    ElementMaker make;  // null until the element's class is part of the library
+    ElementMaker make;
 };
 
-// The tags in the order they are matched. An element class joins the library by
-// putting its maker beside its tag here.
+// The tags in the order they are matched.
 const FactoryEntry kFactory[] = {
     {L"window", Make<CXUIWindow>},
     {L"dialog", MakeDialog},
@@ -116,7 +115,7 @@ CXUIEngine::~CXUIEngine() { ClearStrings(); }
 CXUIElement* CXUIEngine::CreateElement(const wchar_t* tag, CXUIElement* parent) {
     if (!tag) return nullptr;
     for (const FactoryEntry& entry : kFactory) {
-        if (xui::EqualsNoCase(tag, entry.tag)) return entry.make ? entry.make(parent, this) : nullptr;
+        if (xui::EqualsNoCase(tag, entry.tag)) return entry.make(parent, this);
     }
     return nullptr;
 }

@@ -21,7 +21,7 @@ public:
 
     virtual ~CXUIEngine();
     // An element for the tag (case-insensitive), owned by the caller; null for an
-    // unknown tag or a tag whose element this build does not have.
+    // unknown tag or when memory runs out.
     virtual CXUIElement* CreateElement(const wchar_t* tag, CXUIElement* parent);
     // Hosts draw the named "XUILIB" image into the rectangle.
     virtual void DrawImage(HDC dc, int x, int y, int cx, int cy, const wchar_t* imageName);

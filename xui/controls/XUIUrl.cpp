@@ -1,6 +1,7 @@
 #include "XUIUrl.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "XUIXml.h"
 
@@ -46,18 +47,25 @@ void CXUIUrl::Paint(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     SetBkMode(dc, TRANSPARENT);
-    RECT extent = client;
-    const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-    DrawTextW(dc, m_text.get(), -1, &extent, flags | DT_CALCRECT);
-    const int width = extent.right - extent.left;
+    const wchar_t* text = m_text.get();
+    const int length = lstrlenW(text);
+    // Every character is placed where it was measured: Wine draws some fonts narrower
+    // than it measures them, and the underline, drawn over the measured width, would
+    // run past the text.
+    std::vector<int> advances(static_cast<size_t>(length));
+    SIZE extent = {0, 0};
+    if (!GetTextExtentExPointW(dc, text, length, 0, nullptr, advances.data(), &extent)) return;
+    for (int i = length - 1; i > 0; --i) advances[i] -= advances[i - 1];
     m_link = client;
     if (m_alignRight)
-        m_link.left = client.right - width;
+        m_link.left = client.right - extent.cx;
     else
-        m_link.right = client.left + width;
+        m_link.right = client.left + extent.cx;
+    const int top = client.top + (client.bottom - client.top - extent.cy) / 2;
     qln::SelectedObject underlined(dc, m_hover ? m_underlinedFont.get() : nullptr);
     SetTextColor(dc, RGB(0, 0, 255));
-    DrawTextW(dc, m_text.get(), -1, &m_link, flags | (m_alignRight ? DT_RIGHT : 0));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    ExtTextOutW(dc, m_link.left, top, ETO_CLIPPED, &m_link, text, static_cast<UINT>(length), advances.data());
 }
 
 void CALLBACK CXUIUrl::LeaveTimer(HWND window, UINT, UINT_PTR, DWORD) {

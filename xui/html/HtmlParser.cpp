@@ -153,7 +153,8 @@ private:
         return HtmlRenderer::ParseAttributes(std::wstring(m_s + tagPos, close - tagPos).c_str());
     }
 
-    // A document holds a bounded number of items; what comes after is dropped.
+    // A document holds a bounded number of items; what comes after is dropped. A box
+    // is counted before its content, so content read up to the bound keeps its box.
     bool Full() const { return m_count >= HtmlRenderer::kMaxItems; }
 
     HtmlItem* Append(HtmlItems& out, std::unique_ptr<HtmlItem> item) {
@@ -592,8 +593,10 @@ size_t HtmlBuilder::Table(size_t tagPos, size_t pos, size_t end, RunState& state
             }
             size_t start = contentStart;
             while (start < contentEnd && IsSpace(m_s[start])) ++start;
-            Run(start, contentEnd, cell, box->children, depth + 1);
-            if (Append(out, std::move(box))) rowHasCells = true;
+            if (HtmlItem* placed = Append(out, std::move(box))) {
+                rowHasCells = true;
+                Run(start, contentEnd, cell, placed->children, depth + 1);
+            }
         }
         at = contentEnd;
         if (at < tableEnd && KnownTag(m_s, at, tableEnd) != kTr && KnownTag(m_s, at, tableEnd) != kTd &&
@@ -640,13 +643,15 @@ size_t HtmlBuilder::List(size_t pos, size_t end, bool ordered, RunState& state, 
             }
         }
         for (int column = 0; column < 2; ++column) {
-            auto box = std::make_unique<HtmlItem>();
-            box->kind = HtmlItem::kBox;
-            box->table = serial;
-            box->row = index;
-            box->column = column;
-            box->padding = 2;
-            box->align = column == 0 ? 0 : st.align;
+            auto made = std::make_unique<HtmlItem>();
+            made->kind = HtmlItem::kBox;
+            made->table = serial;
+            made->row = index;
+            made->column = column;
+            made->padding = 2;
+            made->align = column == 0 ? 0 : st.align;
+            HtmlItem* box = Append(out, std::move(made));
+            if (!box) break;
             if (column == 0) {
                 Style bullet = st;
                 bullet.link = -1;
@@ -671,7 +676,6 @@ size_t HtmlBuilder::List(size_t pos, size_t end, bool ordered, RunState& state, 
                 Run(start, contentEnd, content, box->children, depth + 1);
                 --m_r.m_listNesting;
             }
-            Append(out, std::move(box));
         }
         if (HtmlItem* item = AddBreak(out, st)) item->table = serial;
         ++index;
@@ -690,20 +694,19 @@ size_t HtmlBuilder::Block(size_t pos, size_t end, int tag, RunState& state, Html
         opening->table = serial;
         opening->padding = pre ? 0 : 15;
     }
-    auto box = std::make_unique<HtmlItem>();
-    box->kind = HtmlItem::kBox;
-    box->table = serial;
-    box->padding = pre ? 0 : 15;
-    box->align = st.center ? 2 : st.align;
+    auto made = std::make_unique<HtmlItem>();
+    made->kind = HtmlItem::kBox;
+    made->table = serial;
+    made->padding = pre ? 0 : 15;
+    made->align = st.center ? 2 : st.align;
     Style inner = st;
     inner.center = false;
-    inner.align = box->align;
+    inner.align = made->align;
     if (pre) {
         inner.face = L"Courier New";
         inner.pre = true;
     }
-    Run(pos, blockEnd, inner, box->children, depth + 1);
-    Append(out, std::move(box));
+    if (HtmlItem* box = Append(out, std::move(made))) Run(pos, blockEnd, inner, box->children, depth + 1);
     if (HtmlItem* closing = AddBreak(out, st)) closing->table = serial;
     if (!pre) state.wordSeen = false;
     size_t resume = PastGreater(m_s, blockEnd, end);
@@ -726,6 +729,7 @@ SIZE HtmlRenderer::Measure(const std::wstring& face, int height, bool bold, bool
                            int length) {
     const HtmlFont font = {face.c_str(), height, bold, italic, false, false};
     if (m_canvas) return m_canvas->MeasureText(font, text, length);
+    if (m_screen) return m_screen->MeasureText(font, text, length);
     HtmlGdiCanvas screen;
     return screen.MeasureText(font, text, length);
 }
@@ -818,8 +822,11 @@ void HtmlRenderer::Load(const wchar_t* text, const wchar_t* face, int fontHeight
         ++pos;
     }
 
+    // One screen canvas for the whole document, so its fonts serve every word.
+    if (!m_canvas) m_screen = std::make_unique<HtmlGdiCanvas>();
     HtmlBuilder builder(*this, clean);
     builder.Run(0, clean.size(), style, m_items, 0);
+    m_screen.reset();
     m_loading = 0;
 }
 

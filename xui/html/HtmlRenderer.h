@@ -125,6 +125,8 @@ private:
     HtmlItems m_items;
     CHTMLProgress* m_callback;
     HtmlCanvas* m_canvas;
+    // Measures on the screen while a document loads without a canvas of its own.
+    std::unique_ptr<HtmlGdiCanvas> m_screen;
     std::vector<std::wstring> m_links;
     COLORREF m_background = kHtmlNoColor;
     int m_hoveredLink = -1;

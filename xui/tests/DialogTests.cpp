@@ -138,6 +138,50 @@ TEST_F(DialogTest, EventsReachTheDialogWithTheirSender) {
               std::find(dialog.unhandled.begin(), dialog.unhandled.end(), L"(none) command 555"));
 }
 
+TEST_F(DialogTest, OwnerDrawnControlsAreFoundBesideTabPanelsThatNumberTheirOwn) {
+    // The panel numbers its controls again: "second" has the id of "outer".
+    const std::wstring path = Describe(
+        "<dialog orient='vertical'>"
+        "<tabbox id='tabs'><tabpanel id='page' label='Page'>"
+        "  <listbox id='inner' ownerDraw='fixed' width='60' height='30'/><probe id='second'/>"
+        "</tabpanel></tabbox>"
+        "<listbox id='outer' ownerDraw='fixed' width='60' height='30'/>"
+        "</dialog>");
+    CLoggingDialog dialog(path.c_str(), &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        const int outerId = d.FindById(L"outer")->GetControlId();
+        const int innerId = d.FindById(L"inner")->GetControlId();
+        ASSERT_EQ(outerId, d.FindById(L"second")->GetControlId());
+        auto logged = [&d](const std::wstring& line) {
+            return std::find(d.events.begin(), d.events.end(), line) != d.events.end();
+        };
+        // Fixed-height owner-drawn lists ask their height while they are made.
+        EXPECT_TRUE(logged(L"outer measureitem " + std::to_wstring(outerId)));
+        EXPECT_TRUE(logged(L"inner measureitem " + std::to_wstring(innerId)));
+        for (const std::wstring& line : d.events) EXPECT_NE(0u, line.rfind(L"second ", 0)) << xuitest::Narrow(line);
+        d.events.clear();
+        HWND panel = d.FindById(L"page")->GetOwnWindow();
+        for (const wchar_t* id : {L"outer", L"inner"}) {
+            HWND control = d.WindowOf(id);
+            DRAWITEMSTRUCT draw = {ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(control))};
+            draw.itemID = static_cast<UINT>(-1);
+            draw.itemAction = ODA_FOCUS;
+            draw.hwndItem = control;
+            SendMessageW(GetParent(control), WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+            MEASUREITEMSTRUCT measure = {ODT_LISTBOX, draw.CtlID};
+            SendMessageW(GetParent(control), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+        }
+        EXPECT_EQ(panel, GetParent(d.WindowOf(L"inner")));
+        EXPECT_EQ((std::vector<std::wstring>{L"outer drawitem " + std::to_wstring(outerId),
+                                             L"outer measureitem " + std::to_wstring(outerId),
+                                             L"inner drawitem " + std::to_wstring(innerId),
+                                             L"inner measureitem " + std::to_wstring(innerId)}),
+                  d.events);
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+}
+
 TEST_F(DialogTest, NotificationsGoToTheSendingElement) {
     const std::wstring path = Describe("<dialog><probe id='list' kind='listview' width='80' height='40'/></dialog>");
     CLoggingDialog dialog(path.c_str(), &m_engine);

@@ -3,7 +3,9 @@
 //   xuirun <res:name | path>   (res: names the test descriptions built into it) [--lang file] [--modeless] [--log file]
 //          [--screenshot name] [--close-after ms]
 // The log file receives every event as "sender-id event argument", the image draws
-// of the engine, and "result <code>" last. Exit code: the dialog's result.
+// of the engine, "activation foreground <0|1> caption <0|1>" (whether the dialog was the
+// foreground window with an active caption at the first step) and "result <code>" last.
+// Exit code: the dialog's result.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,11 +41,12 @@ bool ReadOptions(int argc, wchar_t** argv, Options* options) {
 }
 
 void WriteLog(const wchar_t* path, const xuitest::CRecordingEngine& engine, const xuitest::CLoggingDialog& dialog,
-              INT_PTR result) {
+              const std::string& activation, INT_PTR result) {
     if (!path) return;
     std::string text;
     for (const std::wstring& line : dialog.events) text += xuitest::Narrow(line) + "\n";
     for (const std::wstring& line : engine.draws) text += xuitest::Narrow(line) + "\n";
+    text += activation;
     text += "result " + std::to_string(static_cast<long long>(result)) + "\n";
     qlntest::WriteFileBytes(path, text);
 }
@@ -58,6 +61,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (options.language) engine.LoadStrings(options.language);
     xuitest::CLoggingDialog dialog(options.url, &engine);
     dialog.stepMs = 100;
+    std::string activation;
+    dialog.steps.push_back([&activation](xuitest::CLoggingDialog& d) {
+        activation = std::string("activation foreground ") + (GetForegroundWindow() == d.Window() ? "1" : "0") +
+                     " caption " + (d.captionActive ? "1" : "0") + "\n";
+    });
     if (options.screenshot) {
         const std::wstring name = options.screenshot;
         dialog.steps.push_back([](xuitest::CLoggingDialog&) {});  // let the first paint happen
@@ -87,6 +95,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     } else {
         result = dialog.DoModal(nullptr);
     }
-    WriteLog(options.log, engine, dialog, result);
+    WriteLog(options.log, engine, dialog, activation, result);
     return static_cast<int>(result);
 }

@@ -1,5 +1,5 @@
-// A help page using the whole tag set, painted by the GDI back-end with Wine's fonts
-// and compared with its golden image.
+// The GDI back-end: its fonts, and a help page using the whole tag set painted with
+// Wine's fonts and compared with its golden image.
 //
 // Pixels count as equal when no colour channel differs by more than 48; up to 0.5 % of
 // the pixels may differ (glyph edges move with font versions). A known difference is
@@ -12,6 +12,7 @@
 
 
 #include "GoldenImage.h"
+#include "GuiCounts.h"
 #include "Handles.h"
 #include "HtmlRenderer.h"
 #include "qlntest.h"
@@ -89,6 +90,33 @@ TEST(HtmlGolden, HelpPageMatchesItsGoldenImage) {
     }
     const qlntest::GoldenImages goldens(qlntest::FromUnixPath(QLN_GOLDEN_DIR));
     EXPECT_TRUE(goldens.Matches("html-helppage", bits, width, height, width * 4, HelpPageRules()));
+}
+
+TEST(HtmlGdiCanvas, MeasuresWithAFewFontsKeptUntilItGoes) {
+    const qlntest::GuiCounts before = qlntest::CountGuiObjects();
+    {
+        HtmlGdiCanvas canvas;
+        const HtmlFont regular = {L"Tahoma", -11, false, false, false, false};
+        HtmlFont heavy = regular;
+        heavy.bold = true;
+        const SIZE plain = canvas.MeasureText(regular, L"words", 5);
+        for (int i = 0; i < 100; ++i) canvas.MeasureText(regular, L"words", 5);
+        const SIZE bold = canvas.MeasureText(heavy, L"words", 5);
+        EXPECT_EQ(2u, canvas.CachedFonts()) << "one font a style, not one a word";
+        EXPECT_GT(bold.cx, plain.cx) << "each style measures in its own font";
+        // A document of many sizes keeps only the latest fonts, and measures as before.
+        for (int height = 1; height <= 100; ++height) {
+            const HtmlFont sized = {L"Tahoma", -height, false, false, false, false};
+            canvas.MeasureText(sized, L"w", 1);
+        }
+        EXPECT_EQ(HtmlGdiCanvas::kMaxFonts, canvas.CachedFonts());
+        const SIZE again = canvas.MeasureText(regular, L"words", 5);
+        EXPECT_EQ(plain.cx, again.cx);
+        EXPECT_EQ(plain.cy, again.cy);
+    }
+    const qlntest::GuiCounts after = qlntest::CountGuiObjects();
+    EXPECT_EQ(before.font, after.font) << "the fonts go with the canvas";
+    EXPECT_EQ(before.dc, after.dc);
 }
 
 }  // namespace

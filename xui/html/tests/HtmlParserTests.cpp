@@ -294,4 +294,38 @@ TEST_F(Parser, HostileNestingIsCut) {
     EXPECT_FALSE(m_renderer.Items().empty());
 }
 
+size_t CountItems(const HtmlItems& items) {
+    size_t count = items.size();
+    for (const auto& item : items) count += CountItems(item->children);
+    return count;
+}
+
+TEST_F(Parser, ABoxThatReachesTheBoundKeepsWhatWasRead) {
+    std::wstring words;
+    for (int i = 0; i < 150000; ++i) words += L"w ";
+    const struct Case {
+        const wchar_t* open;
+        const wchar_t* close;
+    } cases[] = {
+        {L"<pre>", L"</pre>"},
+        {L"<blockquote>", L"</blockquote>"},
+        {L"<table><tr><td>", L"</table>"},
+        {L"<ul><li>", L"</ul>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.open));
+        const HtmlItems& items = Load(L"before " + std::wstring(c.open) + words + c.close + L" after");
+        EXPECT_EQ(HtmlRenderer::kMaxItems, CountItems(items));
+        // The box that holds the words, the last one at the top level.
+        const HtmlItem* box = nullptr;
+        for (const auto& item : items)
+            if (item->kind == HtmlItem::kBox) box = item.get();
+        ASSERT_NE(nullptr, box) << "the block is kept";
+        ASSERT_FALSE(box->children.empty());
+        EXPECT_GT(box->children.size(), HtmlRenderer::kMaxItems - 10);
+        EXPECT_EQ(L"w", box->children.front()->text);
+        EXPECT_EQ(L"before", items.front()->text);
+    }
+}
+
 }  // namespace

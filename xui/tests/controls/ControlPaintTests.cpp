@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "GuiCounts.h"
@@ -228,6 +229,50 @@ TEST_F(ControlTest, LinksOpenOnlyWebAndMailAddressesAndNotifyTheDialog) {
     g_opened = nullptr;
 }
 
+TEST_F(ControlTest, AHoveredLinkIsUnderlinedAlongItsTextOnly) {
+    CLoggingDialog dialog(Describe("<dialog orient='vertical' width='160'>"
+                                   "<url id='left' text='Visit the web site' url=':notify:'/>"
+                                   "<url id='right' text='Visit the web site' url=':notify:' textalign='right'/>"
+                                   "</dialog>")
+                              .c_str(),
+                          &m_engine);
+    dialog.steps.push_back([](CLoggingDialog& d) {
+        Repaint(d.Window());  // links know where their text is once painted
+        for (const wchar_t* id : {L"left", L"right"}) {
+            SCOPED_TRACE(xuitest::Narrow(id));
+            HWND link = d.WindowOf(id);
+            const RECT text = static_cast<CXUIUrl*>(d.FindById(id))->GetLinkRect();
+            SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM((text.left + text.right) / 2, 3));
+            ASSERT_TRUE(static_cast<CXUIUrl*>(d.FindById(id))->IsHovered());
+            UpdateWindow(link);
+            RECT client;
+            GetClientRect(link, &client);
+            // The lowest row with link colour is the underline; the rows above hold the letters.
+            HDC dc = GetDC(link);
+            int underline = -1, inkLeft = INT_MAX, inkRight = -1, lineLeft = INT_MAX, lineRight = -1;
+            for (int y = client.bottom - 1; y >= 0; --y) {
+                for (int x = 0; x < client.right; ++x) {
+                    if (GetPixel(dc, x, y) != RGB(0, 0, 255)) continue;
+                    if (underline < 0) underline = y;
+                    int& low = y == underline ? lineLeft : inkLeft;
+                    int& high = y == underline ? lineRight : inkRight;
+                    low = std::min(low, x);
+                    high = std::max(high, x);
+                }
+            }
+            ReleaseDC(link, dc);
+            ASSERT_GE(underline, 0) << "underlined while hovered";
+            ASSERT_GE(inkRight, 0);
+            EXPECT_GE(lineLeft, inkLeft - 2);
+            EXPECT_LE(lineRight, inkRight + 2) << "the line ends with the letters";
+            EXPECT_GE(lineRight - lineLeft, inkRight - inkLeft - 2);
+        }
+        qlntest::SaveScreenshot(d.Window(), L"xui-url-hovered");
+        d.EndWith(IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
+}
+
 TEST_F(ControlTest, WrappingLabelShrinksBackWhenTheDialogGrows) {
     CLoggingDialog dialog(Describe("<dialog border='resizing'><label id='text' multiline='true' hFlex='1' value='"
                                    "Words enough to wrap over several lines when the dialog is narrow, and over fewer "
@@ -290,15 +335,20 @@ TEST_F(ControlTest, RunningTheGalleryAgainLeaksNoGdiObjectsAndNoWindows) {
     EXPECT_EQ(4, dialog.initCount);
 }
 
-TEST_F(ControlTest, GalleryRunsInXuirun) {
+// xuirun.exe, built beside the test program, quoted for a command line.
+std::wstring Xuirun() {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
     std::wstring folder(self);
     folder.resize(folder.rfind(L'\\') + 1);
+    return L"\"" + folder + L"xuirun.exe\"";
+}
+
+TEST_F(ControlTest, GalleryRunsInXuirun) {
     const std::wstring log = m_dir.File(L"gallery.log");
     DWORD exitCode = 0;
-    ASSERT_TRUE(qlntest::RunProcess(L"\"" + folder + L"xuirun.exe\" res:gallery.xml --screenshot xui-gallery "
+    ASSERT_TRUE(qlntest::RunProcess(Xuirun() + L" res:gallery.xml --screenshot xui-gallery "
                                     L"--close-after 400 --log \"" + log + L"\"",
                                     60000, &exitCode));
     EXPECT_EQ(static_cast<DWORD>(IDCANCEL), exitCode);
@@ -308,6 +358,21 @@ TEST_F(ControlTest, GalleryRunsInXuirun) {
     EXPECT_NE(std::string::npos, text.find("canvas freedraw ")) << text;
     EXPECT_NE(std::string::npos, text.find("skins tab-init 0\nskins tab-activate 0")) << text;
     EXPECT_NE(std::string::npos, text.find("DrawImage skins 0 0 16 16")) << text;
+}
+
+TEST_F(ControlTest, AProgramsFirstDialogIsTheForegroundWindowWithAnActiveCaption) {
+    // Started from here, the program's thread does not hold the foreground at first.
+    for (const wchar_t* mode : {L"", L" --modeless"}) {
+        SCOPED_TRACE(xuitest::Narrow(mode));
+        const std::wstring log = m_dir.File(L"first.log");
+        DWORD exitCode = 0;
+        ASSERT_TRUE(qlntest::RunProcess(Xuirun() + L" res:layout.xml --close-after 200" + mode + L" --log \"" + log +
+                                            L"\"",
+                                        60000, &exitCode));
+        std::string text;
+        ASSERT_TRUE(qlntest::ReadFileBytes(log, &text));
+        EXPECT_NE(std::string::npos, text.find("activation foreground 1 caption 1\n")) << text;
+    }
 }
 
 }  // namespace

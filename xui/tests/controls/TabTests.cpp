@@ -67,8 +67,12 @@ TEST_F(ControlTest, TabSwitcherChangesPagesInOrderFromEveryPath) {
         EXPECT_EQ((Events{L"two tab-deactivate 0", L"one tab-activate 0"}), Take(d));
 
         sw->DoCommand(L"back");  // first page
+        ValidateRect(sw->GetListWindow(), nullptr);
+        ValidateRect(sw->GetCaptionWindow(), nullptr);
         sw->SetText(L"THREE");   // ids compare with letter case
         sw->SetText(nullptr);
+        EXPECT_FALSE(GetUpdateRect(sw->GetListWindow(), nullptr, FALSE)) << "an id no page has repaints nothing";
+        EXPECT_FALSE(GetUpdateRect(sw->GetCaptionWindow(), nullptr, FALSE));
         sw->SetValue(42);
         EXPECT_EQ(Events{}, Take(d));
         EXPECT_EQ(1, sw->GetValue());

@@ -183,6 +183,7 @@ int CLoggingDialog::CanClose(int code) {
 }
 
 int CLoggingDialog::PreTranslate(HWND window, UINT message, WPARAM wParam, LPARAM, LONG_PTR* result) {
+    if (message == WM_NCACTIVATE) captionActive = wParam != FALSE;
     if (message != WM_TIMER || wParam != kStepTimer) return 0;
     if (m_nextStep < steps.size()) {
         steps[m_nextStep++](*this);

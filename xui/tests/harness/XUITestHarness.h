@@ -122,6 +122,8 @@ public:
     bool allowClose = true;
     std::vector<int> closeRequests;  // codes CanClose was asked with
     int initCount = 0;
+    // Whether the last WM_NCACTIVATE drew the caption active.
+    bool captionActive = false;
 
 private:
     size_t m_nextStep = 0;

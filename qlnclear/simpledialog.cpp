@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "Foreground.h"
+
 INT_PTR CSimpleDialog::DoModal(HWND parent, HINSTANCE module) {
     char name[16];
     snprintf(name, sizeof name, "#%u", m_templateId);
@@ -25,6 +27,7 @@ INT_PTR CALLBACK CSimpleDialog::DialogProc(HWND window, UINT message, WPARAM wPa
         SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)self);
         self->m_hWnd = window;
         self->OnInitDialog();
+        TakeForegroundBeforeShowing(window);
         return TRUE;
     }
     if (message == WM_NCDESTROY) {

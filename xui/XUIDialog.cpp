@@ -1,6 +1,7 @@
 #include "XUIDialog.h"
 
 #include "DialogGeometry.h"
+#include "Foreground.h"
 #include "DialogTemplate.h"
 #include "XUIEngine.h"
 #include "XUIXml.h"
@@ -12,18 +13,6 @@ const DWORD kAlwaysStyle = WS_POPUP | WS_VISIBLE | DS_SHELLFONT;
 bool IsClass(HWND window, const wchar_t* className) {
     wchar_t name[32];
     return window && GetClassNameW(window, name, 32) && xui::EqualsNoCase(name, className);
-}
-
-// The dialog manager focuses the first control before it shows the dialog, and so
-// activates the dialog while another program may still hold the foreground: Wine then
-// draws the caption inactive and leaves it so when the showing brings the window to the
-// foreground. Taken first, the foreground makes a program's first dialog its active
-// window, as a program the user starts gets on Windows.
-void TakeForeground(HWND dialog) {
-    if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) return;
-    HWND foreground = GetForegroundWindow();
-    if (foreground && GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId()) return;
-    SetForegroundWindow(dialog);
 }
 
 // The element below `element` with this control id whose control is made in `window`;
@@ -131,7 +120,7 @@ int CXUIDialog::OnInitDialog() {
     GetWorkArea(&workArea, parent);
     const POINT at = DialogPosition(parentRect, workArea, width, height, m_centerScreen);
     SetWindowPos(m_window, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    TakeForeground(m_window);
+    TakeForegroundBeforeShowing(m_window);
     return 1;
 }
 

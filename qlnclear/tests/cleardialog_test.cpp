@@ -356,6 +356,25 @@ TEST(ClearDialog, UserChoosesFolderStartsStopsAndStartsAgain) {
     EXPECT_EQ(IDCANCEL, run.result);
 }
 
+// Whether the caption shows the active colours: read on the screen (another process's
+// activation cannot be asked for), at the caption's right end, where the gradient ends.
+bool CaptionDrawnActive(HWND window) {
+    RECT bounds = {};
+    GetWindowRect(window, &bounds);
+    const int frame = GetSystemMetrics(SM_CYFIXEDFRAME);
+    const int x = bounds.right - frame - 3 * GetSystemMetrics(SM_CXSIZE) - 4;
+    const int y = bounds.top + frame + 2;
+    HDC screen = GetDC(nullptr);
+    const COLORREF seen = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    auto distance = [seen](int colourIndex) {
+        const COLORREF c = GetSysColor(colourIndex);
+        return abs(GetRValue(c) - GetRValue(seen)) + abs(GetGValue(c) - GetGValue(seen)) +
+               abs(GetBValue(c) - GetBValue(seen));
+    };
+    return distance(COLOR_GRADIENTACTIVECAPTION) < distance(COLOR_GRADIENTINACTIVECAPTION);
+}
+
 TEST(ClearProgram, StartsWithItsDialogAndClosesWithEscape) {
     const std::wstring exe = clearfixture::WindowsPathOfUnix(QLNCLEAR_EXE);
     ASSERT_FALSE(exe.empty());
@@ -380,6 +399,9 @@ TEST(ClearProgram, StartsWithItsDialogAndClosesWithEscape) {
         EXPECT_NE(nullptr, GetDlgItem(dialog, IDC_RESULTS));
         EXPECT_EQ("Start", ItemText(dialog, IDC_START));
         qlntest::PumpMessages(500);  // let it paint
+        // Started by the user, its window is the active one: the caption is drawn active.
+        EXPECT_EQ(dialog, GetForegroundWindow());
+        EXPECT_TRUE(CaptionDrawnActive(dialog));
         qlntest::SaveScreenshot(dialog, L"qlnclear-program");
         PressKey(dialog, VK_ESCAPE);
     }

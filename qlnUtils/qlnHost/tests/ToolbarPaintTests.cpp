@@ -227,6 +227,32 @@ TEST(ToolbarPainter, TransparentPartsStillTakeClicksAndTheCurrentOpacityCounts) 
     CoUninitialize();
 }
 
+TEST(ToolbarPainter, RepaintingASkinnedToolbarBuildsNoPatternAnew) {
+    CoInitialize(nullptr);
+    FakeDesktop desktop;
+    ToolbarPainter painter(desktop);
+    HostSkin skin;
+    ASSERT_TRUE(skin.Load((skintest::SampleSkinFolder() + L"qlnhost-skin.ini").c_str(), kDockTop, false, false,
+                          kSkinBackground));
+    ToolbarLookState state = PlainState();
+    state.skin = &skin;
+    state.layout = SkinLayoutValues(skin.GetMetrics());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(painter.RepaintLayered(nullptr, RECT{0, 0, 300, 30}, state));
+    int patterns = 0;
+    for (const auto& item : skin.Items()) {
+        const auto* coloured = dynamic_cast<const colored_skin_item*>(item.get());
+        if (!coloured) continue;
+        for (const auto* list : {&coloured->fills(), &coloured->strokes()}) {
+            for (const auto& pattern : *list) {
+                EXPECT_EQ(1, pattern->builds());
+                ++patterns;
+            }
+        }
+    }
+    EXPECT_GE(patterns, 3);  // the sample's gradient, its white veil and its stroke
+    CoUninitialize();
+}
+
 TEST(ToolbarPainter, BandPaintsIntoTheKeptBufferAtItsPlace) {
     FakeDesktop desktop;
     ToolbarPainter painter(desktop);

@@ -88,17 +88,20 @@ HRESULT CStandinBand::CloseDW(DWORD) {
     return S_OK;
 }
 
-HRESULT CStandinBand::GetBandInfo(DWORD, DWORD, DESKBANDINFO* info) {
+HRESULT CStandinBand::GetBandInfo(DWORD, DWORD viewMode, DESKBANDINFO* info) {
     if (!info) return E_POINTER;
     // Length along the bar in x, thickness in y, whatever the view: the host swaps them
-    // for a vertical bar.
+    // for a vertical bar. A vertical bar stacks its buttons, so it is as thick as one is wide.
+    const bool vertical = (viewMode & DBIF_VIEWMODE_VERTICAL) != 0;
+    const int length = vertical ? m_buttons * kButtonHeight + 4 : m_buttons * kButtonWidth + 4;
+    const int thickness = (vertical ? kButtonWidth : kButtonHeight) + 4;
     if (info->dwMask & DBIM_MINSIZE) {
-        info->ptMinSize.x = m_buttons * kButtonWidth + 4;
-        info->ptMinSize.y = kButtonHeight + 4;
+        info->ptMinSize.x = length;
+        info->ptMinSize.y = thickness;
     }
     if (info->dwMask & DBIM_MAXSIZE) {
         info->ptMaxSize.x = -1;
-        info->ptMaxSize.y = kButtonHeight + 4;
+        info->ptMaxSize.y = thickness;
     }
     if (info->dwMask & DBIM_TITLE) info->wszTitle[0] = L'\0';
     return S_OK;
@@ -276,7 +279,24 @@ HRESULT CStandinBand::InvokeCommand(CMINVOKECOMMANDINFO* info) {
     return S_OK;
 }
 
-HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord*, BYTE) { return S_OK; }
+// A layered host shows only its paint buffer, not child windows: the buttons are drawn
+// into it where their windows stand, and the windows stay to take the clicks.
+HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord* record, BYTE) {
+    if (!record || !record->bits || !record->memoryDC || !m_bar) return S_OK;
+    // The buffer's first pixel in the host's client coordinates.
+    POINT origin = {};
+    GetWindowOrgEx(record->memoryDC, &origin);
+    HWND host = GetParent(m_bar);
+    for (int i = 0; i < m_buttons; ++i) {
+        HWND button = GetDlgItem(m_bar, kButtonIdBase + i);
+        RECT rect;
+        if (!button || !IsWindowVisible(button) || !GetWindowRect(button, &rect)) continue;
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&rect), 2);
+        OffsetRect(&rect, -origin.x, -origin.y);
+        PaintButton(button, rect, record);
+    }
+    return S_OK;
+}
 HRESULT CStandinBand::LayeredRepaintDone(int) { return S_OK; }
 
 void CStandinBand::TellHostSizeChanged() {
@@ -327,6 +347,57 @@ void CStandinBand::CreateBar(HWND parent) {
                         g_module, nullptr);
     }
     LayoutButtons();
+}
+
+void CStandinBand::PaintButton(HWND button, const RECT& at, qlnhost::BandPaintRecord* record) {
+    const int width = at.right - at.left, height = at.bottom - at.top;
+    if (width <= 0 || height <= 0) return;
+    // Drawn with GDI into a picture of its own, made opaque, then copied in: GDI leaves the
+    // alpha of what it draws undefined.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        if (dc) DeleteDC(dc);
+        return;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT face = {0, 0, width, height};
+    const bool pushed = (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    wchar_t text[32] = {};
+    GetWindowTextW(button, text, 32);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(dc, text, -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    GdiFlush();
+
+    const DWORD* source = static_cast<const DWORD*>(bits);
+    DWORD* target = reinterpret_cast<DWORD*>(record->bits);
+    for (int y = 0; y < height; ++y) {
+        const int ty = at.top + y;
+        if (ty < 0 || ty >= record->height) continue;
+        for (int x = 0; x < width; ++x) {
+            const int tx = at.left + x;
+            if (tx < 0 || tx >= record->width) continue;
+            target[size_t(ty) * size_t(record->width) + size_t(tx)] =
+                source[size_t(y) * size_t(width) + size_t(x)] | 0xFF000000u;
+        }
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 void CStandinBand::DestroyBar() {

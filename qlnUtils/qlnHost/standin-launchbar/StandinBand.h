@@ -68,6 +68,8 @@ private:
     void CreateBar(HWND parent);
     void DestroyBar();
     void LayoutButtons();
+    // Draws a button's face into the host's paint buffer at `at` (buffer pixels).
+    void PaintButton(HWND button, const RECT& at, qlnhost::BandPaintRecord* record);
     void OnButton(int index);
     std::wstring StateText() const;
     void ParseState(const wchar_t* text);

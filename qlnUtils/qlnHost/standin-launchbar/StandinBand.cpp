@@ -290,7 +290,8 @@ HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord* record, BYTE
     for (int i = 0; i < m_buttons; ++i) {
         HWND button = GetDlgItem(m_bar, kButtonIdBase + i);
         RECT rect;
-        if (!button || !IsWindowVisible(button) || !GetWindowRect(button, &rect)) continue;
+        // The button's own visibility: a hidden toolbar is painted too, for its show animation.
+        if (!button || !(GetWindowLongPtrW(button, GWL_STYLE) & WS_VISIBLE) || !GetWindowRect(button, &rect)) continue;
         MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&rect), 2);
         OffsetRect(&rect, -origin.x, -origin.y);
         PaintButton(button, rect, record);

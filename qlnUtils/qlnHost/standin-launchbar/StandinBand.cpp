@@ -1,5 +1,6 @@
 #include "StandinBand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -283,17 +284,13 @@ HRESULT CStandinBand::InvokeCommand(CMINVOKECOMMANDINFO* info) {
 // into it where their windows stand, and the windows stay to take the clicks.
 HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord* record, BYTE) {
     if (!record || !record->bits || !record->memoryDC || !m_bar) return S_OK;
-    // The buffer's first pixel in the host's client coordinates.
-    POINT origin = {};
-    GetWindowOrgEx(record->memoryDC, &origin);
     HWND host = GetParent(m_bar);
     for (int i = 0; i < m_buttons; ++i) {
         HWND button = GetDlgItem(m_bar, kButtonIdBase + i);
         RECT rect;
         // The button's own visibility: a hidden toolbar is painted too, for its show animation.
         if (!button || !(GetWindowLongPtrW(button, GWL_STYLE) & WS_VISIBLE) || !GetWindowRect(button, &rect)) continue;
-        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&rect), 2);
-        OffsetRect(&rect, -origin.x, -origin.y);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&rect), 2);  // the DC draws in these
         PaintButton(button, rect, record);
     }
     return S_OK;
@@ -350,55 +347,31 @@ void CStandinBand::CreateBar(HWND parent) {
     LayoutButtons();
 }
 
-void CStandinBand::PaintButton(HWND button, const RECT& at, qlnhost::BandPaintRecord* record) {
-    const int width = at.right - at.left, height = at.bottom - at.top;
-    if (width <= 0 || height <= 0) return;
-    // Drawn with GDI into a picture of its own, made opaque, then copied in: GDI leaves the
-    // alpha of what it draws undefined.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (!bitmap || !bits) {
-        if (bitmap) DeleteObject(bitmap);
-        if (dc) DeleteDC(dc);
-        return;
-    }
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    RECT face = {0, 0, width, height};
+void CStandinBand::PaintButton(HWND button, const RECT& face, qlnhost::BandPaintRecord* record) {
+    HDC dc = record->memoryDC;
+    RECT rect = face;
     const bool pushed = (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     wchar_t text[32] = {};
     GetWindowTextW(button, text, 32);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextW(dc, text, -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(dc, text, -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
     GdiFlush();
-
-    const DWORD* source = static_cast<const DWORD*>(bits);
-    DWORD* target = reinterpret_cast<DWORD*>(record->bits);
-    for (int y = 0; y < height; ++y) {
-        const int ty = at.top + y;
-        if (ty < 0 || ty >= record->height) continue;
-        for (int x = 0; x < width; ++x) {
-            const int tx = at.left + x;
-            if (tx < 0 || tx >= record->width) continue;
-            target[size_t(ty) * size_t(record->width) + size_t(tx)] =
-                source[size_t(y) * size_t(width) + size_t(x)] | 0xFF000000u;
-        }
+    // GDI leaves the alpha of what it draws undefined: the face is opaque. The buffer's
+    // first pixel is the DC's window origin.
+    POINT origin = {};
+    GetWindowOrgEx(dc, &origin);
+    BYTE* bits = static_cast<BYTE*>(record->bits);
+    for (LONG y = std::max(face.top - origin.y, 0L); y < std::min(face.bottom - origin.y, record->height); ++y) {
+        for (LONG x = std::max(face.left - origin.x, 0L); x < std::min(face.right - origin.x, record->width); ++x)
+            bits[(size_t(y) * size_t(record->width) + size_t(x)) * 4 + 3] = 255;
     }
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 void CStandinBand::DestroyBar() {

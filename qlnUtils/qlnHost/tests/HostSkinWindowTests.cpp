@@ -76,6 +76,18 @@ protected:
         SendMessageW(toolbar->Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toolbar->Window()), MAKELPARAM(-1, -1));
     }
 
+    // Installs a user skin of the sample's files with this definition and opens a toolbar
+    // stored with it at (200, 0)-(700, 40) on the top edge; null when that fails.
+    CQlnHostWindow* OpenTopToolbarWith(const std::wstring& name, const std::string& definition) {
+        const std::wstring folder = SkinFoldersOf(context.programFolder, context.profileFolder).user + name;
+        const std::string reference = "{user}\\" + std::string(name.begin(), name.end()) + "\\qlnhost-skin.ini";
+        if (!skintest::CopySampleSkin(folder) || !qlntest::WriteFileBytes(folder + L"\\qlnhost.xml", definition) ||
+            !host.WriteStore(StoredToolbar(1, "dockState=\"1\" left=\"200\" right=\"700\" top=\"0\" bottom=\"40\" "
+                                              "taskbarmode=\"0\" skin=\"" + reference + "\"")))
+            return nullptr;
+        return CQlnHostWindow::Open(&context, 1);
+    }
+
     FakeHost host;
     HostContext& context = host.context;
     PickCommand menu;
@@ -120,20 +132,13 @@ TEST_F(HostSkinWindowTest, AToolbarWithoutAUsableSkinHasNone) {
 
 TEST_F(HostSkinWindowTest, ASkinTooLargeForTheMonitorIsRefusedForThePlainLook) {
     // Every margin and size at the largest value a skin may give.
-    const SkinFolders folders = SkinFoldersOf(context.programFolder, context.profileFolder);
-    ASSERT_TRUE(skintest::CopySampleSkin(folders.user + L"Huge"));
     const std::string huge =
         "content-left='32767' content-right='32767' content-top='32767' content-bottom='32767' border='32767' "
         "side-border='32767' width='32767' height='32767'";
     const std::string item = "<rectangle><fill><solid><color value='#f00'/></solid></fill></rectangle>";
-    ASSERT_TRUE(qlntest::WriteFileBytes(folders.user + L"Huge\\qlnhost.xml",
-                                        "<qlnhostskin><top><floating><unlocked " + huge + ">" + item +
-                                            "</unlocked><shadow-unlocked>" + item +
-                                            "</shadow-unlocked></floating></top></qlnhostskin>"));
-    ASSERT_TRUE(host.WriteStore(
-        StoredToolbar(1, "dockState=\"1\" left=\"200\" right=\"700\" top=\"0\" bottom=\"40\" taskbarmode=\"0\" "
-                         "skin=\"{user}\\Huge\\qlnhost-skin.ini\"")));
-    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    CQlnHostWindow* toolbar = OpenTopToolbarWith(
+        L"Huge", "<qlnhostskin><top><floating><unlocked " + huge + ">" + item + "</unlocked><shadow-unlocked>" + item +
+                     "</shadow-unlocked></floating></top></qlnhostskin>");
     ASSERT_NE(nullptr, toolbar);
     EXPECT_EQ(nullptr, toolbar->Skin());
     EXPECT_EQ(nullptr, toolbar->Shadow());
@@ -148,19 +153,12 @@ TEST_F(HostSkinWindowTest, ASkinTooLargeForTheMonitorIsRefusedForThePlainLook) {
 
 TEST_F(HostSkinWindowTest, LockingASkinnedToolbarResizesItByTheMarginsChange) {
     // Unlocked, the skin leaves more room below the band and less on its left.
-    const SkinFolders folders = SkinFoldersOf(context.programFolder, context.profileFolder);
-    ASSERT_TRUE(skintest::CopySampleSkin(folders.user + L"Margins"));
     const std::string item = "<rectangle><fill><solid><color value='#456'/></solid></fill></rectangle>";
-    ASSERT_TRUE(qlntest::WriteFileBytes(
-        folders.user + L"Margins\\qlnhost.xml",
-        "<qlnhostskin><top><floating>"
-        "<unlocked content-left='2' content-right='2' content-top='2' content-bottom='8'>" + item + "</unlocked>"
-        "<locked content-left='6' content-right='2' content-top='2' content-bottom='2'>" + item + "</locked>"
-        "</floating></top></qlnhostskin>"));
-    ASSERT_TRUE(host.WriteStore(
-        StoredToolbar(1, "dockState=\"1\" left=\"200\" right=\"700\" top=\"0\" bottom=\"40\" taskbarmode=\"0\" "
-                         "skin=\"{user}\\Margins\\qlnhost-skin.ini\"")));
-    CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    CQlnHostWindow* toolbar = OpenTopToolbarWith(
+        L"Margins", "<qlnhostskin><top><floating>"
+                    "<unlocked content-left='2' content-right='2' content-top='2' content-bottom='8'>" + item +
+                        "</unlocked><locked content-left='6' content-right='2' content-top='2' content-bottom='2'>" +
+                        item + "</locked></floating></top></qlnhostskin>");
     ASSERT_NE(nullptr, toolbar);
     ASSERT_NE(nullptr, toolbar->Skin());
     const RECT unlocked = WindowRect(toolbar->Window());

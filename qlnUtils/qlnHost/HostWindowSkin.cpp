@@ -29,14 +29,16 @@ void CQlnHostWindow::ReloadSkin() {
         if (m_context->monitors)
             qlnhost::FindMonitor(m_context->monitors->Monitors(), m_settings.monitorDevice, &monitor);
         const RECT& screen = monitor.info.rcMonitor;
+        // Without any monitor there is no screen to fit.
+        auto fits = [&](const HostSkin& skin) { return IsRectEmpty(&screen) || SkinFitsMonitor(skin, screen); };
         // Both states come from one read of the definition. A skin too large for the
         // monitor is refused whole: the toolbar takes its plain look and casts no shadow.
         m_skin = LoadState(definition, m_settings, kSkinBackground);
-        if (m_skin && !SkinFitsMonitor(*m_skin, screen)) {
+        if (m_skin && !fits(*m_skin)) {
             m_skin.reset();
         } else {
             m_shadowSkin = LoadState(definition, m_settings, kSkinShadow);
-            if (m_shadowSkin && !SkinFitsMonitor(*m_shadowSkin, screen)) m_shadowSkin.reset();
+            if (m_shadowSkin && !fits(*m_shadowSkin)) m_shadowSkin.reset();
         }
     }
     if (m_window) LoadShadowSkin();

@@ -295,6 +295,7 @@ HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord* record, BYTE
     }
     return S_OK;
 }
+
 HRESULT CStandinBand::LayeredRepaintDone(int) { return S_OK; }
 
 void CStandinBand::TellHostSizeChanged() {

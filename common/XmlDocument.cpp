@@ -2,6 +2,7 @@
 
 #include <objidl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -111,12 +112,12 @@ bool LoadFromBytes(IXMLDOMDocument* document, const std::string& bytes) {
     return hr == S_OK && loaded == VARIANT_TRUE;
 }
 
-bool ReadWholeFile(const wchar_t* path, std::string* bytes) {
+bool ReadWholeFile(const wchar_t* path, DWORD maxBytes, std::string* bytes) {
     qln::UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxXmlFileBytes) return false;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > maxBytes) return false;
     bytes->resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
     if (!bytes->empty() &&
@@ -180,10 +181,12 @@ bool XmlTextPrologIsPlain(const wchar_t* text, size_t length) {
     return PrologIsPlain(UnitReader(reinterpret_cast<const unsigned char*>(text), length * sizeof(wchar_t), 2, false));
 }
 
-bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path) {
+bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path, DWORD maxBytes) {
     if (!document || !path) return false;
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes) || !XmlPrologIsPlain(bytes.data(), bytes.size())) return false;
+    if (!ReadWholeFile(path, std::min(maxBytes, kMaxXmlFileBytes), &bytes) ||
+        !XmlPrologIsPlain(bytes.data(), bytes.size()))
+        return false;
     return LoadFromBytes(document, bytes);
 }
 

@@ -16,12 +16,11 @@ HRESULT CreateXmlDocument(IXMLDOMDocument2** document);
 // a document type declaration is refused before the parser sees it: some parsers accept
 // but ignore the request to prohibit DTDs, and an internal subset can expand a few
 // kilobytes into gigabytes. False also for a file that cannot be read whole or is larger
-// than kMaxXmlFileBytes.
-bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path);
+// than maxBytes (never more than kMaxXmlFileBytes).
+constexpr DWORD kMaxXmlFileBytes = 64 * 1024 * 1024;
+bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path, DWORD maxBytes = kMaxXmlFileBytes);
 // The same for XML text already in memory.
 bool LoadXmlText(IXMLDOMDocument* document, const wchar_t* text);
-
-constexpr DWORD kMaxXmlFileBytes = 64 * 1024 * 1024;
 
 // True when what comes before the root element is only an XML declaration, processing
 // instructions, comments and white space, and the root element begins. The bytes are

@@ -157,7 +157,8 @@ private:
     void SetZOrder(bool bottom);
 
     // Skin (HostWindowSkin.cpp): the stored skin for the current side, full-row and lock
-    // state, loaded anew whenever one of them changes; the shadow once the window exists.
+    // state, loaded anew whenever one of them changes, its shadow state with it; the
+    // shadow window once the toolbar's window exists.
     void ReloadSkin();
     void LoadShadowSkin();
 
@@ -195,6 +196,7 @@ private:
     Microsoft::WRL::ComPtr<IQLNBand> m_bandPrivate;
     qlnhost::ToolbarSettings m_settings;
     std::unique_ptr<qlnhost::HostSkin> m_skin;
+    std::unique_ptr<qlnhost::HostSkin> m_shadowSkin;  // read with m_skin, until its window is made
     std::unique_ptr<qlnhost::ShadowWindow> m_shadow;
     qlnhost::TagWindow m_tag;
     qlnhost::MonitorRecord m_monitor = {};

@@ -145,11 +145,19 @@ void CQlnHostWindow::RunMenuCommand(UINT command, const std::vector<MonitorRecor
 }
 
 void CQlnHostWindow::ToggleLock() {
+    const LayoutValues before = m_layout;
     m_settings.locked = !m_settings.locked;
     ReloadSkin();
-    // With a skin or the taskbar look the window grows or shrinks by each margin's change
-    // once the toolbar painting lays them out; the plain look keeps its size.
     RecomputeLayout();
+    // A skin or the taskbar look draws its edges inside the window: the window grows or
+    // shrinks by each margin's change, so the band keeps its size. The plain look keeps
+    // the window's.
+    if (m_window && m_painter.Mode(LookState()) == 1) {
+        RECT rect;
+        GetWindowRect(m_window, &rect);
+        rect = ResizeForMargins(rect, before, m_layout);
+        Layout(&rect);
+    }
     Relayout();
     Save();
 }

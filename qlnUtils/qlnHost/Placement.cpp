@@ -186,4 +186,13 @@ void AddGripperMargins(LayoutValues* v, UINT viewMode, bool locked) {
     }
 }
 
+RECT ResizeForMargins(const RECT& window, const LayoutValues& before, const LayoutValues& after) {
+    RECT rect = window;
+    rect.left += before.leftMargin - after.leftMargin;
+    rect.right += after.rightMargin - before.rightMargin;
+    rect.top += before.topMargin - after.topMargin;
+    rect.bottom += after.bottomMargin - before.bottomMargin;
+    return rect;
+}
+
 }  // namespace qlnhost

@@ -65,6 +65,10 @@ struct LayoutValues {
 // the trailing side) to the margins.
 void AddGripperMargins(LayoutValues* values, UINT viewMode, bool locked);
 
+// The window rectangle after the margins changed from `before` to `after`: each edge moves
+// out by its margin's growth (in by its shrinking), so the band keeps its size.
+RECT ResizeForMargins(const RECT& window, const LayoutValues& before, const LayoutValues& after);
+
 // Layout values of a toolbar drawn without theme or skin; a themed look or a skin
 // supplies its own margins and replaces this.
 LayoutValues PlainLayoutValues(UINT viewMode, bool fullRow, bool locked);

@@ -272,11 +272,12 @@ void CToolbarPropsDlg::RebuildPreview() {
         CXUIElement* fullRowBox = FindById(L"isFullRow");
         const bool fullRow = fullRowBox ? fullRowBox->GetValue() != 0 : m_fullRow != 0;
         const UINT side = SelectedSide();
-        if (!path.empty()) {
+        SkinDefinition definition;  // read once for both states
+        if (!path.empty() && definition.Open(path.c_str())) {
             auto skin = std::make_unique<HostSkin>();
-            if (skin->Load(path.c_str(), side, fullRow, true, kSkinBackground)) m_preview = std::move(skin);
+            if (skin->Load(definition, side, fullRow, true, kSkinBackground)) m_preview = std::move(skin);
             skin = std::make_unique<HostSkin>();
-            if (skin->Load(path.c_str(), side, fullRow, true, kSkinShadow)) m_previewShadow = std::move(skin);
+            if (skin->Load(definition, side, fullRow, true, kSkinShadow)) m_previewShadow = std::move(skin);
         }
     }
     if (m_previewControl && m_previewControl->GetWindow()) InvalidateRect(m_previewControl->GetWindow(), nullptr, FALSE);

@@ -124,7 +124,7 @@ bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top;
 void ReadPatterns(IXMLDOMNode* parent, std::vector<std::unique_ptr<color_pattern>>* patterns) {
     ComPtr<IXMLDOMNode> child;
     if (parent->get_firstChild(child.GetAddressOf()) != S_OK) return;
-    while (child) {
+    while (child && patterns->size() < kMaxItemPatterns) {
         xui::OwnedText name = xui::NodeName(child.Get());
         if (std::unique_ptr<color_pattern> pattern = PatternFactory(name.get())) {
             pattern->read(child.Get());
@@ -357,8 +357,9 @@ void HostSkin::Clear() {
     m_nodePath.clear();
 }
 
-bool HostSkin::Load(const wchar_t* path, UINT side, bool fullRow, bool locked, SkinKind kind) {
-    Clear();
+bool SkinDefinition::Open(const wchar_t* path) {
+    m_document.Reset();
+    m_folder.clear();
     if (!path) return false;
     const std::wstring given = path;
     const size_t slash = given.find_last_of(L"\\/");
@@ -367,13 +368,28 @@ bool HostSkin::Load(const wchar_t* path, UINT side, bool fullRow, bool locked, S
     const std::wstring folder = given.substr(0, slash + 1);
     const std::wstring definition = folder + kSkinDefinitionName;
     if (definition.size() >= MAX_PATH) return false;
-    const wchar_t* nodePath = SkinNodePath(side, fullRow, locked, kind);
-    if (!nodePath) return false;
-
     ComPtr<IXMLDOMDocument2> document;
-    if (FAILED(CreateXmlDocument(document.GetAddressOf())) || !xui::LoadDocumentFile(document.Get(), definition.c_str()))
+    // A file, never a URL, and no larger than a skin's definition can sensibly be.
+    if (FAILED(CreateXmlDocument(document.GetAddressOf())) ||
+        !LoadXmlFile(document.Get(), definition.c_str(), kMaxSkinDefinitionBytes))
         return false;
-    ComPtr<IXMLDOMNode> node = xui::SelectNode(document.Get(), nodePath);
+    m_document = document;
+    m_folder = folder;
+    return true;
+}
+
+bool HostSkin::Load(const wchar_t* path, UINT side, bool fullRow, bool locked, SkinKind kind) {
+    Clear();
+    SkinDefinition definition;
+    return definition.Open(path) && Load(definition, side, fullRow, locked, kind);
+}
+
+bool HostSkin::Load(const SkinDefinition& definition, UINT side, bool fullRow, bool locked, SkinKind kind) {
+    Clear();
+    const wchar_t* nodePath = SkinNodePath(side, fullRow, locked, kind);
+    if (!nodePath || !definition.Document()) return false;
+    const std::wstring& folder = definition.Folder();
+    ComPtr<IXMLDOMNode> node = xui::SelectNode(definition.Document(), nodePath);
     if (!node) return false;
 
     m_contentLeft = MetricAttribute(node.Get(), L"content-left", 0);
@@ -387,7 +403,7 @@ bool HostSkin::Load(const wchar_t* path, UINT side, bool fullRow, bool locked, S
 
     ComPtr<IXMLDOMNode> child;
     if (node->get_firstChild(child.GetAddressOf()) != S_OK) child.Reset();
-    while (child) {
+    while (child && m_items.size() < kMaxSkinItems) {
         xui::OwnedText name = xui::NodeName(child.Get());
         if (name) {
             std::unique_ptr<skin_item> item;
@@ -436,6 +452,14 @@ void HostSkin::ApplyClip(PaintContext& context, const RECT& rect) const {
 
 SkinMetrics HostSkin::GetMetrics() const {
     return {m_sideBorder, m_contentLeft, m_contentRight, m_contentTop, m_contentBottom, m_border};
+}
+
+bool SkinFitsMonitor(const HostSkin& skin, const RECT& monitor) {
+    const int64_t width = int64_t(monitor.right) - monitor.left, height = int64_t(monitor.bottom) - monitor.top;
+    const SkinMetrics m = skin.GetMetrics();
+    return int64_t(m.contentLeft) + m.contentRight <= width && int64_t(m.contentTop) + m.contentBottom <= height &&
+           skin.Width() <= width && skin.Height() <= height && m.border <= std::min(width, height) &&
+           m.sideBorder <= std::min(width, height);
 }
 
 }  // namespace qlnhost

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wrl/client.h>
+
 #include "NineSliceImage.h"
 #include "SkinColors.h"
 
@@ -23,6 +25,12 @@ enum SkinKind { kSkinBackground = 0, kSkinShadow = 1, kSkinMarker = 2 };
 
 // Metrics a skin may give are kept within this, so sums of a few never overflow.
 constexpr int kMaxSkinMetric = 0x7FFF;
+
+// A real definition is a few kilobytes; a larger one is refused before it is parsed.
+constexpr DWORD kMaxSkinDefinitionBytes = 256 * 1024;
+// A real state has a few items of a few patterns each; every one is drawn on each paint.
+constexpr size_t kMaxSkinItems = 64;
+constexpr size_t kMaxItemPatterns = 16;
 
 // A value read from an optional integer attribute.
 struct OptionalInt {
@@ -97,6 +105,22 @@ struct SkinMetrics {
     int border;
 };
 
+// A skin's definition file, parsed once for every state taken from it.
+class SkinDefinition {
+public:
+    // `path` is any file in the skin folder (the folder is what precedes its last
+    // backslash). False when the definition is missing, larger than
+    // kMaxSkinDefinitionBytes or no XML.
+    bool Open(const wchar_t* path);
+    IXMLDOMDocument2* Document() const { return m_document.Get(); }
+    // Ends in a backslash.
+    const std::wstring& Folder() const { return m_folder; }
+
+private:
+    Microsoft::WRL::ComPtr<IXMLDOMDocument2> m_document;
+    std::wstring m_folder;
+};
+
 class HostSkin {
 public:
     HostSkin() = default;
@@ -108,6 +132,7 @@ public:
     // backslash). False when the definition cannot be read, has no node for the state
     // or the node has no item; the skin is then empty.
     bool Load(const wchar_t* path, UINT side, bool fullRow, bool locked, SkinKind kind);
+    bool Load(const SkinDefinition& definition, UINT side, bool fullRow, bool locked, SkinKind kind);
     void Clear();
     // Each item in order, within one cairo save and restore.
     void Draw(PaintContext& context, const RECT& rect, const RECT* clip) const;
@@ -130,6 +155,12 @@ private:
     int m_width = 0, m_height = 0;
     std::wstring m_nodePath;
 };
+
+// True when every size the skin gives fits the monitor: the content margins of each axis
+// together, the width and height along their axes, and the border and side border, which
+// are edge depths across either axis, within the shorter side. A skin that does not fit
+// would make a toolbar larger than the screen.
+bool SkinFitsMonitor(const HostSkin& skin, const RECT& monitor);
 
 // The definition node's path for a state, or null when the table has none.
 const wchar_t* SkinNodePath(UINT side, bool fullRow, bool locked, SkinKind kind);

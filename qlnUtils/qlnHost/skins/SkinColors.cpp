@@ -312,10 +312,16 @@ void Tokenize(const wchar_t* text, std::vector<std::wstring>* tokens, const wcha
     flush();
 }
 
+color_pattern::~color_pattern() {
+    if (m_built) cairo_pattern_destroy(m_built);
+}
+
 void color_pattern::read(IXMLDOMNode* node) {
     m_stops.clear();
+    if (m_built) cairo_pattern_destroy(m_built);
+    m_built = nullptr;
     xui::ComPtr<IXMLDOMNode> child = xui::SelectNode(node, L"color");
-    while (child) {
+    while (child && m_stops.size() < kMaxColourStops) {
         xui::OwnedText name = xui::NodeName(child.Get());
         if (name && _wcsicmp(name.get(), L"color") == 0) {
             xui::OwnedText value = xui::AttributeText(child.Get(), L"value");
@@ -327,15 +333,26 @@ void color_pattern::read(IXMLDOMNode* node) {
     }
 }
 
-cairo_pattern_t* v_gradient::create(int x0, int y0, int, int y1) const {
+cairo_pattern_t* color_pattern::create(int x0, int y0, int x1, int y1) const {
+    const RECT wanted = {x0, y0, x1, y1};
+    if (!m_built || !EqualRect(&wanted, &m_builtFor)) {
+        if (m_built) cairo_pattern_destroy(m_built);
+        m_built = build(x0, y0, x1, y1);
+        m_builtFor = wanted;
+        ++m_builds;
+    }
+    return m_built ? cairo_pattern_reference(m_built) : nullptr;
+}
+
+cairo_pattern_t* v_gradient::build(int x0, int y0, int, int y1) const {
     return LinearWithStops(x0, y0, x0, y1, m_stops);
 }
 
-cairo_pattern_t* h_gradient::create(int x0, int y0, int x1, int) const {
+cairo_pattern_t* h_gradient::build(int x0, int y0, int x1, int) const {
     return LinearWithStops(x0, y0, x1, y0, m_stops);
 }
 
-cairo_pattern_t* solid_pattern::create(int, int, int, int) const {
+cairo_pattern_t* solid_pattern::build(int, int, int, int) const {
     if (m_stops.empty()) return cairo_pattern_create_rgba(0, 0, 0, 0);
     const SkinColour c = m_stops.front().colour;
     return cairo_pattern_create_rgba(Channel(RedOf(c)), Channel(GreenOf(c)), Channel(BlueOf(c)), Channel(AlphaOf(c)));

@@ -43,34 +43,54 @@ struct ColourStop {
     SkinColour colour;
 };
 
+// A real gradient has a handful of stops; each one costs every pixel the pattern paints.
+constexpr size_t kMaxColourStops = 64;
+
 class color_pattern {
 public:
-    virtual ~color_pattern() = default;
-    // One stop per "color" child with a "value", in document order.
+    color_pattern() = default;
+    virtual ~color_pattern();
+    color_pattern(const color_pattern&) = delete;
+    color_pattern& operator=(const color_pattern&) = delete;
+
+    // One stop per "color" child with a "value", in document order; the first
+    // kMaxColourStops of them.
     virtual void read(IXMLDOMNode* node);
-    // A new pattern for the rectangle, the caller's to destroy; null on failure.
-    virtual cairo_pattern_t* create(int x0, int y0, int x1, int y1) const = 0;
+    // The pattern for the rectangle, a reference the caller releases with
+    // cairo_pattern_destroy; null on failure. It is built once and kept while the
+    // rectangle stays the same, so repainting a toolbar builds nothing.
+    cairo_pattern_t* create(int x0, int y0, int x1, int y1) const;
 
     const std::vector<ColourStop>& stops() const { return m_stops; }
+    // How many patterns were built from the stops.
+    int builds() const { return m_builds; }
 
 protected:
+    // A new pattern for the rectangle; null on failure.
+    virtual cairo_pattern_t* build(int x0, int y0, int x1, int y1) const = 0;
+
     std::vector<ColourStop> m_stops;
+
+private:
+    mutable cairo_pattern_t* m_built = nullptr;
+    mutable RECT m_builtFor = {};
+    mutable int m_builds = 0;
 };
 
 class v_gradient : public color_pattern {
-public:
-    cairo_pattern_t* create(int x0, int y0, int x1, int y1) const override;
+protected:
+    cairo_pattern_t* build(int x0, int y0, int x1, int y1) const override;
 };
 
 class h_gradient : public color_pattern {
-public:
-    cairo_pattern_t* create(int x0, int y0, int x1, int y1) const override;
+protected:
+    cairo_pattern_t* build(int x0, int y0, int x1, int y1) const override;
 };
 
 // The first stop's colour; transparent without stops.
 class solid_pattern : public color_pattern {
-public:
-    cairo_pattern_t* create(int x0, int y0, int x1, int y1) const override;
+protected:
+    cairo_pattern_t* build(int x0, int y0, int x1, int y1) const override;
 };
 
 // "v-gradient", "h-gradient" or "solid" (any case); null for other names.

@@ -1,5 +1,6 @@
 #include "StandinBand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -88,17 +89,20 @@ HRESULT CStandinBand::CloseDW(DWORD) {
     return S_OK;
 }
 
-HRESULT CStandinBand::GetBandInfo(DWORD, DWORD, DESKBANDINFO* info) {
+HRESULT CStandinBand::GetBandInfo(DWORD, DWORD viewMode, DESKBANDINFO* info) {
     if (!info) return E_POINTER;
     // Length along the bar in x, thickness in y, whatever the view: the host swaps them
-    // for a vertical bar.
+    // for a vertical bar. A vertical bar stacks its buttons, so it is as thick as one is wide.
+    const bool vertical = (viewMode & DBIF_VIEWMODE_VERTICAL) != 0;
+    const int length = vertical ? m_buttons * kButtonHeight + 4 : m_buttons * kButtonWidth + 4;
+    const int thickness = (vertical ? kButtonWidth : kButtonHeight) + 4;
     if (info->dwMask & DBIM_MINSIZE) {
-        info->ptMinSize.x = m_buttons * kButtonWidth + 4;
-        info->ptMinSize.y = kButtonHeight + 4;
+        info->ptMinSize.x = length;
+        info->ptMinSize.y = thickness;
     }
     if (info->dwMask & DBIM_MAXSIZE) {
         info->ptMaxSize.x = -1;
-        info->ptMaxSize.y = kButtonHeight + 4;
+        info->ptMaxSize.y = thickness;
     }
     if (info->dwMask & DBIM_TITLE) info->wszTitle[0] = L'\0';
     return S_OK;
@@ -276,7 +280,22 @@ HRESULT CStandinBand::InvokeCommand(CMINVOKECOMMANDINFO* info) {
     return S_OK;
 }
 
-HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord*, BYTE) { return S_OK; }
+// A layered host shows only its paint buffer, not child windows: the buttons are drawn
+// into it where their windows stand, and the windows stay to take the clicks.
+HRESULT CStandinBand::PaintBandBackground(qlnhost::BandPaintRecord* record, BYTE) {
+    if (!record || !record->bits || !record->memoryDC || !m_bar) return S_OK;
+    HWND host = GetParent(m_bar);
+    for (int i = 0; i < m_buttons; ++i) {
+        HWND button = GetDlgItem(m_bar, kButtonIdBase + i);
+        RECT rect;
+        // The button's own visibility: a hidden toolbar is painted too, for its show animation.
+        if (!button || !(GetWindowLongPtrW(button, GWL_STYLE) & WS_VISIBLE) || !GetWindowRect(button, &rect)) continue;
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&rect), 2);  // the DC draws in these
+        PaintButton(button, rect, record);
+    }
+    return S_OK;
+}
+
 HRESULT CStandinBand::LayeredRepaintDone(int) { return S_OK; }
 
 void CStandinBand::TellHostSizeChanged() {
@@ -327,6 +346,33 @@ void CStandinBand::CreateBar(HWND parent) {
                         g_module, nullptr);
     }
     LayoutButtons();
+}
+
+void CStandinBand::PaintButton(HWND button, const RECT& face, qlnhost::BandPaintRecord* record) {
+    HDC dc = record->memoryDC;
+    RECT rect = face;
+    const bool pushed = (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    wchar_t text[32] = {};
+    GetWindowTextW(button, text, 32);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(dc, text, -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+    GdiFlush();
+    // GDI leaves the alpha of what it draws undefined: the face is opaque. The buffer's
+    // first pixel is the DC's window origin.
+    POINT origin = {};
+    GetWindowOrgEx(dc, &origin);
+    BYTE* bits = static_cast<BYTE*>(record->bits);
+    for (LONG y = std::max(face.top - origin.y, 0L); y < std::min(face.bottom - origin.y, record->height); ++y) {
+        for (LONG x = std::max(face.left - origin.x, 0L); x < std::min(face.right - origin.x, record->width); ++x)
+            bits[(size_t(y) * size_t(record->width) + size_t(x)) * 4 + 3] = 255;
+    }
 }
 
 void CStandinBand::DestroyBar() {

@@ -68,6 +68,9 @@ private:
     void CreateBar(HWND parent);
     void DestroyBar();
     void LayoutButtons();
+    // Draws a button's face into the host's paint buffer at `face` (the host's client
+    // coordinates, in which the buffer's DC draws).
+    void PaintButton(HWND button, const RECT& face, qlnhost::BandPaintRecord* record);
     void OnButton(int index);
     std::wstring StateText() const;
     void ParseState(const wchar_t* text);

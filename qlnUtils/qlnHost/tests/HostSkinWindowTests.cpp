@@ -1,22 +1,29 @@
 // A toolbar window with a stored skin: the skin of its state is loaded at start and
-// again when the toolbar docks to another side or is locked.
+// again when the toolbar docks to another side or is locked; a skin too large for the
+// monitor is refused; the band's buttons show on the skin and take clicks.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "BandHost.h"
 #include "HostFakes.h"
 #include "HostPaths.h"
 #include "HostSkin.h"
 #include "HostTestPaths.h"
 #include "HostWindow.h"
+#include "PaintContext.h"
 #include "SkinCatalog.h"
 #include "SkinTestSupport.h"
 #include "ToolbarMenu.h"
+#include "ToolbarPainter.h"
 #include "qlntest.h"
 
 using namespace qlnhost;
@@ -37,6 +44,12 @@ BOOL CALLBACK CollectToolbarWindow(HWND window, LPARAM list) {
 }
 
 std::wstring NodeOf(const HostSkin* skin) { return skin ? skin->NodePath() : L"<none>"; }
+
+RECT WindowRect(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
 
 class HostSkinWindowTest : public testing::Test {
 protected:
@@ -61,6 +74,18 @@ protected:
     void Choose(CQlnHostWindow* toolbar, UINT command) {
         menu.command = command;
         SendMessageW(toolbar->Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toolbar->Window()), MAKELPARAM(-1, -1));
+    }
+
+    // Installs a user skin of the sample's files with this definition and opens a toolbar
+    // stored with it at (200, 0)-(700, 40) on the top edge; null when that fails.
+    CQlnHostWindow* OpenTopToolbarWith(const std::wstring& name, const std::string& definition) {
+        const std::wstring folder = SkinFoldersOf(context.programFolder, context.profileFolder).user + name;
+        const std::string reference = "{user}\\" + std::string(name.begin(), name.end()) + "\\qlnhost-skin.ini";
+        if (!skintest::CopySampleSkin(folder) || !qlntest::WriteFileBytes(folder + L"\\qlnhost.xml", definition) ||
+            !host.WriteStore(StoredToolbar(1, "dockState=\"1\" left=\"200\" right=\"700\" top=\"0\" bottom=\"40\" "
+                                              "taskbarmode=\"0\" skin=\"" + reference + "\"")))
+            return nullptr;
+        return CQlnHostWindow::Open(&context, 1);
     }
 
     FakeHost host;
@@ -105,6 +130,56 @@ TEST_F(HostSkinWindowTest, AToolbarWithoutAUsableSkinHasNone) {
     }
 }
 
+TEST_F(HostSkinWindowTest, ASkinTooLargeForTheMonitorIsRefusedForThePlainLook) {
+    // Every margin and size at the largest value a skin may give.
+    const std::string huge =
+        "content-left='32767' content-right='32767' content-top='32767' content-bottom='32767' border='32767' "
+        "side-border='32767' width='32767' height='32767'";
+    const std::string item = "<rectangle><fill><solid><color value='#f00'/></solid></fill></rectangle>";
+    CQlnHostWindow* toolbar = OpenTopToolbarWith(
+        L"Huge", "<qlnhostskin><top><floating><unlocked " + huge + ">" + item + "</unlocked><shadow-unlocked>" + item +
+                     "</shadow-unlocked></floating></top></qlnhostskin>");
+    ASSERT_NE(nullptr, toolbar);
+    EXPECT_EQ(nullptr, toolbar->Skin());
+    EXPECT_EQ(nullptr, toolbar->Shadow());
+    EXPECT_FALSE(GetWindowLongPtrW(toolbar->Window(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    // The plain toolbar where it was stored, not a window over the whole screen.
+    const RECT rect = WindowRect(toolbar->Window());
+    EXPECT_EQ(200, rect.left);
+    EXPECT_EQ(0, rect.top);
+    EXPECT_LT(rect.bottom, 100);
+    EXPECT_LT(rect.right, 1000);
+}
+
+TEST_F(HostSkinWindowTest, LockingASkinnedToolbarResizesItByTheMarginsChange) {
+    // Unlocked, the skin leaves more room below the band and less on its left.
+    const std::string item = "<rectangle><fill><solid><color value='#456'/></solid></fill></rectangle>";
+    CQlnHostWindow* toolbar = OpenTopToolbarWith(
+        L"Margins", "<qlnhostskin><top><floating>"
+                    "<unlocked content-left='2' content-right='2' content-top='2' content-bottom='8'>" + item +
+                        "</unlocked><locked content-left='6' content-right='2' content-top='2' content-bottom='2'>" +
+                        item + "</locked></floating></top></qlnhostskin>");
+    ASSERT_NE(nullptr, toolbar);
+    ASSERT_NE(nullptr, toolbar->Skin());
+    const RECT unlocked = WindowRect(toolbar->Window());
+    ASSERT_EQ(40, unlocked.bottom - unlocked.top);
+
+    Choose(toolbar, kCmdLock);
+    ASSERT_EQ(L"qlnhostskin/top/floating/locked", NodeOf(toolbar->Skin()));
+    const RECT locked = WindowRect(toolbar->Window());
+    EXPECT_EQ(unlocked.left - 4, locked.left);  // the left margin grew by 4
+    EXPECT_EQ(unlocked.right, locked.right);
+    EXPECT_EQ(0, locked.top);                   // still on the monitor's top edge
+    EXPECT_EQ(unlocked.bottom - 6, locked.bottom);  // the bottom margin shrank by 6
+    ToolbarRecord record;
+    ASSERT_TRUE(context.Store().ReadToolbar(1, &record));
+    EXPECT_TRUE(EqualRect(&locked, &record.settings.rect));
+
+    Choose(toolbar, kCmdLock);
+    const RECT again = WindowRect(toolbar->Window());
+    EXPECT_TRUE(EqualRect(&unlocked, &again));
+}
+
 // Runs ImageMagick's import on the X screen into Unix path `file` and waits for the file:
 // Wine starts a Unix program without a process to wait on. False when nothing came.
 bool ImportXScreen(const std::wstring& arguments, const std::wstring& file) {
@@ -132,30 +207,75 @@ std::wstring ScreenshotFolder() {
     return folder;
 }
 
-// The X screen as it shows layered windows (a capture through GDI leaves them out), as
-// <name>-x.png among the screenshots, and the colour it shows at (x, y) as 0xRRGGBB;
-// -1 when the capture tool or the folder is missing.
-long SaveXScreen(const std::wstring& name, POINT at) {
+// Saves the X screen as it shows layered windows (a capture through GDI leaves them out)
+// as <name>-x.png among the screenshots, and returns the pixels of `area` (screen
+// coordinates) as 0xRRGGBB, row by row; empty when nothing could be captured.
+std::vector<DWORD> CaptureXScreen(const std::wstring& name, const RECT& area) {
     const std::wstring folder = ScreenshotFolder();
-    if (folder.empty() || !ImportXScreen(L"", folder + L"/" + name + L"-x.png")) return -1;
-    const std::wstring pixel = folder + L"/" + name + L"-x-pixel.txt";
-    if (!ImportXScreen(L"-crop 1x1+" + std::to_wstring(at.x) + L"+" + std::to_wstring(at.y), pixel)) return -1;
-    // "0,0: (r,g,b)  #...  name" after a comment line, channels of 16 bits.
-    HANDLE file = CreateFileW((L"Z:" + pixel).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
-    char text[512] = {};
-    DWORD read = 0;
-    ReadFile(file, text, sizeof text - 1, &read, nullptr);
-    CloseHandle(file);
-    const char* values = strstr(text, "0,0: (");
-    int r = 0, g = 0, b = 0;
-    if (!values || sscanf(values, "0,0: (%d,%d,%d)", &r, &g, &b) != 3) return -1;
-    return (long(r / 257) << 16) | ((g / 257) << 8) | (b / 257);
+    if (folder.empty() || !ImportXScreen(L"", folder + L"/" + name + L"-x.png")) return {};
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
+    const std::wstring text = folder + L"/" + name + L"-x-area.txt";
+    if (width <= 0 || height <= 0 ||
+        !ImportXScreen(L"-crop " + std::to_wstring(width) + L"x" + std::to_wstring(height) + L"+" +
+                           std::to_wstring(area.left) + L"+" + std::to_wstring(area.top) + L" +repage -depth 8",
+                       text))
+        return {};
+    // "x,y: (r,g,b)  #...  name", one pixel a line, after a comment line.
+    FILE* file = _wfopen((L"Z:" + text).c_str(), L"rb");
+    if (!file) return {};
+    std::vector<DWORD> pixels(size_t(width) * size_t(height));
+    size_t seen = 0;
+    char line[256];
+    while (fgets(line, sizeof line, file)) {
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        if (sscanf(line, "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5 || x < 0 || y < 0 || x >= width || y >= height)
+            continue;
+        pixels[size_t(y) * size_t(width) + size_t(x)] = DWORD(r) << 16 | DWORD(g) << 8 | DWORD(b);
+        ++seen;
+    }
+    fclose(file);
+    if (seen != pixels.size()) return {};
+    return pixels;
 }
 
-// What a user sees: a skinned toolbar with its shadow on each side, then hidden behind
-// its tag (screenshots skinned-side-N.png and skinned-tag.png).
-TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTagWhenHidden) {
+// The toolbar's skin alone as X shows it (premultiplied, over black), 0xRRGGBB row by row.
+std::vector<DWORD> BareSkin(const HostSkin& skin, LONG width, LONG height) {
+    PaintContext context;
+    if (!context.BeginOnSize(width, height)) return {};
+    skin.Draw(context, RECT{0, 0, width, height}, nullptr);
+    KeepClickable(context);
+    cairo_surface_flush(cairo_get_target(context.Cairo()));
+    const PaintBuffer& buffer = context.Buffer();
+    std::vector<DWORD> pixels(size_t(width) * size_t(height));
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x)
+            pixels[size_t(y) * width + x] =
+                *reinterpret_cast<const DWORD*>(buffer.Bits() + size_t(y) * buffer.Stride() + size_t(x) * 4) & 0xFFFFFF;
+    }
+    return pixels;
+}
+
+int Difference(DWORD a, DWORD b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) sum += abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return sum;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// What a user sees: a skinned toolbar with the band's buttons and its shadow on each side,
+// a click on a button, then the toolbar hidden behind its tag (screenshots
+// skinned-side-N-x.png and skinned-tag-x.png).
+TEST_F(HostSkinWindowTest, ASkinnedToolbarShowsItsButtonsAndShadowOnEachSideAndLeavesItsTagWhenHidden) {
     ASSERT_TRUE(host.WriteStore(StoredToolbar(
         1, "dockState=\"1\" left=\"200\" right=\"700\" top=\"0\" bottom=\"28\" taskbarmode=\"0\" "
            "showOnClick=\"1\" hideDelay=\"0\" showDelay=\"0\" hideTime=\"100\" showTime=\"100\" skin=\"{USER}\\Slate\\qlnhost-skin.ini\"")));
@@ -168,14 +288,57 @@ TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTa
         qlntest::PumpMessages(600);  // X shows a layered window's new picture a little later
         ASSERT_NE(nullptr, toolbar->Shadow()) << side;
         EXPECT_TRUE(IsWindowVisible(toolbar->Shadow()->Window())) << side;
-        RECT rect;
-        GetWindowRect(window, &rect);
+        ASSERT_NE(nullptr, toolbar->Skin()) << side;
+        const RECT rect = WindowRect(window);
+        const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+        const std::vector<DWORD> shown = CaptureXScreen(L"skinned-side-" + std::to_wstring(side), rect);
+        ASSERT_EQ(size_t(width) * size_t(height), shown.size()) << "no capture of the X screen";
+        const std::vector<DWORD> bare = BareSkin(*toolbar->Skin(), width, height);
+        ASSERT_EQ(shown.size(), bare.size());
         // The toolbar's middle shows its skin, not the shadow's black lying over it.
-        const long colour =
-            SaveXScreen(L"skinned-side-" + std::to_wstring(side), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-        if (colour >= 0) EXPECT_GT((colour >> 16) + ((colour >> 8) & 0xFF) + (colour & 0xFF), 0x60) << side;
+        const DWORD middle = shown[size_t(height / 2) * width + width / 2];
+        EXPECT_GT((middle >> 16) + ((middle >> 8) & 0xFF) + (middle & 0xFF), 0x60u) << side;
+
+        // Every button lies whole inside the toolbar and shows over the skin.
+        const HWND band = BandWindow(toolbar->Band());
+        ASSERT_NE(nullptr, band);
+        const std::vector<HWND> buttons = ChildrenOf(band);
+        ASSERT_EQ(4u, buttons.size()) << side;
+        for (HWND button : buttons) {
+            RECT at = WindowRect(button), inside;
+            EXPECT_TRUE(IntersectRect(&inside, &at, &rect) && EqualRect(&inside, &at)) << side;
+            const RECT bandRect = WindowRect(band);
+            EXPECT_TRUE(IntersectRect(&inside, &at, &bandRect) && EqualRect(&inside, &at))
+                << side << ": cut by the band";
+            OffsetRect(&at, -rect.left, -rect.top);
+            int differing = 0, pixels = 0;
+            for (LONG y = std::max(at.top, 0L); y < std::min(at.bottom, height); ++y) {
+                for (LONG x = std::max(at.left, 0L); x < std::min(at.right, width); ++x, ++pixels) {
+                    if (Difference(shown[size_t(y) * width + x], bare[size_t(y) * width + x]) > 48) ++differing;
+                }
+            }
+            EXPECT_GT(differing * 3, pixels) << side << ": a button is not seen on the skin";
+        }
     }
     toolbar->DockTo(kDockTop);
+    qlntest::PumpMessages(300);
+
+    // A click on the first button reaches it through the layered window.
+    const std::vector<HWND> buttons = ChildrenOf(BandWindow(toolbar->Band()));
+    ASSERT_FALSE(buttons.empty());
+    const RECT first = WindowRect(buttons.front());
+    SetCursorPos((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+    qlntest::PumpMessages(300);
+    toolbar->Save();
+    ToolbarRecord record;
+    ASSERT_TRUE(context.Store().ReadToolbar(1, &record));
+    EXPECT_EQ(L"standin;buttons=4;clicks=1", record.bandData);
+
     // Auto-hide with the tag: the pointer leaves, the toolbar hides, the pointer comes
     // back to the edge and the tag shows instead of the toolbar.
     SetCursorPos(640, 600);
@@ -183,12 +346,11 @@ TEST_F(HostSkinWindowTest, ASkinnedToolbarCastsItsShadowOnEachSideAndLeavesItsTa
     toolbar->SetAutoHide(true);
     ASSERT_TRUE(qlntest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
     EXPECT_FALSE(IsWindowVisible(toolbar->Shadow()->Window()));
-    RECT rect;
-    GetWindowRect(window, &rect);
+    const RECT rect = WindowRect(window);
     SetCursorPos(rect.left + 20, 1);
     ASSERT_TRUE(qlntest::PumpUntil([&] { return toolbar->Tag().IsVisible(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(window));
-    SaveXScreen(L"skinned-tag", {0, 0});
+    CaptureXScreen(L"skinned-tag", RECT{0, 0, 1, 1});
 }
 
 }  // namespace

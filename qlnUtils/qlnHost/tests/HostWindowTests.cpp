@@ -117,8 +117,11 @@ protected:
 };
 
 // The stand-in band's minimum: four buttons of 56 plus 4, by 30.
+// The stand-in's four buttons in a row, or stacked in a vertical bar.
 constexpr LONG kBandLength = 4 * 56 + 4;
 constexpr LONG kBandThickness = 30;
+constexpr LONG kVerticalBandLength = 4 * 26 + 4;
+constexpr LONG kVerticalBandThickness = 56 + 4;
 
 TEST_F(HostWindowTest, EachSideLiesOnItsMonitorEdgeWithTheBandMinimumSize) {
     for (UINT side : {kDockTop, kDockBottom, kDockLeft, kDockRight}) {
@@ -130,8 +133,9 @@ TEST_F(HostWindowTest, EachSideLiesOnItsMonitorEdgeWithTheBandMinimumSize) {
         const RECT rect = WindowRect(toolbar);
         const HitDepths b = Borders(toolbar);
         const bool vertical = side == kDockLeft || side == kDockRight;
-        const LONG width = vertical ? kBandThickness + 2 * b.horizontal : kBandLength + 10 + 3 + 2 * b.horizontal;
-        const LONG height = vertical ? kBandLength + 10 + 3 + 2 * b.vertical : kBandThickness + 2 * b.vertical;
+        const LONG width =
+            vertical ? kVerticalBandThickness + 2 * b.horizontal : kBandLength + 10 + 3 + 2 * b.horizontal;
+        const LONG height = vertical ? kVerticalBandLength + 10 + 3 + 2 * b.vertical : kBandThickness + 2 * b.vertical;
         EXPECT_EQ(width, rect.right - rect.left) << side;
         EXPECT_EQ(height, rect.bottom - rect.top) << side;
         switch (side) {
@@ -141,8 +145,8 @@ TEST_F(HostWindowTest, EachSideLiesOnItsMonitorEdgeWithTheBandMinimumSize) {
             case kDockRight: EXPECT_EQ(1280, rect.right); EXPECT_EQ(300, rect.top); break;
         }
         const SIZE band = BandWindowSize(toolbar);
-        EXPECT_EQ(vertical ? kBandThickness : kBandLength, band.cx) << side;
-        EXPECT_EQ(vertical ? kBandLength : kBandThickness, band.cy) << side;
+        EXPECT_EQ(vertical ? kVerticalBandThickness : kBandLength, band.cx) << side;
+        EXPECT_EQ(vertical ? kVerticalBandLength : kBandThickness, band.cy) << side;
         // Taskbar mode reserves exactly the toolbar's rectangle on its edge.
         ASSERT_EQ(1u, appBar.reserved.count(toolbar->Window()));
         EXPECT_TRUE(EqualRect(&rect, &appBar.reserved[toolbar->Window()].rect)) << side;

@@ -146,6 +146,15 @@ TEST(PlacementTest, EdgesLayoutValuesAndHotKeyModifiers) {
     EXPECT_EQ(0u, HotKeyModifiers(0x0041));
 }
 
+TEST(PlacementTest, EachEdgeMovesByItsMarginsChange) {
+    const LayoutValues unlocked = {0, 3, 2, 4, 6, 8, 3};
+    const LayoutValues locked = {0, 2, 1, 4, 2, 3, 0};
+    // Smaller margins pull every edge in, larger ones push it out; the band keeps its size.
+    EXPECT_TRUE(SameRect({1301, 10, 1396, 31}, ResizeForMargins({1300, 6, 1396, 36}, unlocked, locked)));
+    EXPECT_TRUE(SameRect({1300, 6, 1396, 36}, ResizeForMargins({1301, 10, 1396, 31}, locked, unlocked)));
+    EXPECT_TRUE(SameRect({1300, 6, 1396, 36}, ResizeForMargins({1300, 6, 1396, 36}, locked, locked)));
+}
+
 TEST(PlacementTest, MonitorByNameElseTheFirst) {
     std::vector<MonitorRecord> monitors(2);
     wcscpy(monitors[0].info.szDevice, L"\\\\.\\DISPLAY1");

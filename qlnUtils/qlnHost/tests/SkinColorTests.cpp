@@ -173,17 +173,34 @@ TEST_F(SkinPatternTest, GradientsRunAlongTheirAxisAndSolidsTakeTheFirstStop) {
     EXPECT_EQ(0u, PixelAt(context, 0, 0));
 }
 
-TEST_F(SkinPatternTest, TenThousandStopsAreReadAndPainted) {
+TEST_F(SkinPatternTest, StopsAreBoundedAndAPatternIsBuiltOncePerRectangle) {
+    // 100,000 stops: the first ones are kept, in order, and the rest never cost a paint.
     std::wstring xml = L"<h-gradient>";
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 100000; ++i)
         xml += L"<color location='" + std::to_wstring(i % 101) + L"' value='" + (i % 2 ? L"#fff" : L"#000") + L"'/>";
     xml += L"</h-gradient>";
     h_gradient gradient;
     gradient.read(PatternNode(xml).Get());
-    ASSERT_EQ(10000u, gradient.stops().size());
-    EXPECT_EQ(100, gradient.stops()[100].location);
+    ASSERT_EQ(kMaxColourStops, gradient.stops().size());
+    EXPECT_EQ(int(kMaxColourStops - 1), gradient.stops().back().location);
+    EXPECT_EQ(0xFFFFFFFFu, gradient.stops()[1].colour);
     Paint(gradient, 64, 1);
     EXPECT_EQ(0xFFu, PixelAt(context, 32, 0) >> 24);
+
+    // Painting again over the same rectangle builds nothing; another rectangle builds anew.
+    const std::wstring stops = L"<color location='0' value='#f00'/><color location='100' value='#00f'/>";
+    for (const wchar_t* name : {L"v-gradient", L"h-gradient", L"solid"}) {
+        auto pattern = PatternFactory(name);
+        pattern->read(PatternNode(std::wstring(L"<") + name + L">" + stops + L"</" + name + L">").Get());
+        EXPECT_EQ(0, pattern->builds()) << name;
+        for (int i = 0; i < 3; ++i) Paint(*pattern, 8, 8);
+        EXPECT_EQ(1, pattern->builds()) << name;
+        const DWORD corner = PixelAt(context, 7, 7);
+        Paint(*pattern, 8, 4);
+        EXPECT_EQ(2, pattern->builds()) << name;
+        Paint(*pattern, 8, 8);
+        EXPECT_EQ(corner, PixelAt(context, 7, 7)) << name;  // the rectangle's own pattern again
+    }
 }
 
 }  // namespace

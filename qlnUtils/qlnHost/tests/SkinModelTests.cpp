@@ -338,6 +338,72 @@ TEST_F(SkinModelTest, DefinitionsThatAreNoSkinFailCleanly) {
     EXPECT_TRUE(skin.Items().empty());
 }
 
+TEST_F(SkinModelTest, ADefinitionIsBoundedAndReadOnceForAllItsStates) {
+    // Padded with a comment to the byte: at the bound it loads, one byte more is refused.
+    const std::string node = TopNode("<rectangle/>");
+    const std::string shadow = "<qlnhostskin><top><floating><unlocked><rectangle/></unlocked>"
+                               "<shadow-unlocked><image/></shadow-unlocked></floating></top></qlnhostskin>";
+    auto padded = [](const std::string& xml, size_t size) {
+        return "<!--" + std::string(size - xml.size() - 7, 'x') + "-->" + xml;
+    };
+    SkinFolder atBound(padded(node, kMaxSkinDefinitionBytes));
+    EXPECT_TRUE(LoadTop(atBound));
+    SkinFolder over(padded(node, kMaxSkinDefinitionBytes + 1));
+    EXPECT_FALSE(LoadTop(over));
+    SkinDefinition definition;
+    EXPECT_FALSE(definition.Open(over.EntryPath().c_str()));
+    EXPECT_EQ(nullptr, definition.Document());
+
+    // Both states come from the one read, even when the file has gone since.
+    SkinFolder both(shadow);
+    ASSERT_TRUE(definition.Open(both.EntryPath().c_str()));
+    ASSERT_TRUE(DeleteFileW((both.Path() + L"\\qlnhost.xml").c_str()));
+    EXPECT_TRUE(skin.Load(definition, kDockTop, false, false, kSkinBackground));
+    EXPECT_EQ(L"qlnhostskin/top/floating/unlocked", skin.NodePath());
+    EXPECT_TRUE(skin.Load(definition, kDockTop, false, false, kSkinShadow));
+    EXPECT_EQ(L"qlnhostskin/top/floating/shadow-unlocked", skin.NodePath());
+    EXPECT_FALSE(skin.Load(definition, kDockTop, false, true, kSkinBackground));
+}
+
+TEST_F(SkinModelTest, ItemsAndTheirPatternsAreBounded) {
+    std::string fills;
+    for (size_t i = 0; i < kMaxItemPatterns + 5; ++i) fills += "<solid><color value='#123'/></solid>";
+    std::string items = "<rectangle><fill>" + fills + "</fill><stroke>" + fills + "</stroke></rectangle>";
+    for (size_t i = 0; i < kMaxSkinItems + 5; ++i) items += "<rectangle/>";
+    SkinFolder folder(TopNode(items));
+    ASSERT_TRUE(LoadTop(folder));
+    EXPECT_EQ(kMaxSkinItems, skin.Items().size());
+    EXPECT_EQ(kMaxItemPatterns, RectangleAt(0)->fills().size());
+    EXPECT_EQ(kMaxItemPatterns, RectangleAt(0)->strokes().size());
+}
+
+TEST_F(SkinModelTest, ASkinFitsAMonitorOnlyWhenEverySizeDoes) {
+    const RECT monitor = {-1280, 0, 0, 1024};  // left of the primary monitor
+    struct Case {
+        const char* attributes;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"content-left='640' content-right='640' content-top='500' content-bottom='524' width='1280' height='1024' "
+         "border='1024' side-border='1024'",
+         true},
+        {"content-left='641' content-right='640'", false},
+        {"content-top='1000' content-bottom='25'", false},
+        {"width='1281'", false},
+        {"height='1025'", false},
+        {"border='1025'", false},
+        {"side-border='1025'", false},
+        {"content-left='32767' content-right='32767' content-top='32767' content-bottom='32767' border='32767' "
+         "side-border='32767' width='32767' height='32767'",
+         false},
+    };
+    for (const Case& c : cases) {
+        SkinFolder folder(TopNode("<rectangle/>", c.attributes));
+        ASSERT_TRUE(LoadTop(folder)) << c.attributes;
+        EXPECT_EQ(c.fits, SkinFitsMonitor(skin, monitor)) << c.attributes;
+    }
+}
+
 TEST_F(SkinModelTest, EntitiesNeitherExpandNorReachOtherFiles) {
     // A billion laughs: refused, not expanded into memory and time.
     std::string bomb = "<?xml version='1.0'?><!DOCTYPE qlnhostskin [<!ENTITY a 'aaaaaaaaaa'>";

@@ -198,16 +198,25 @@ TEST_F(ToolbarPainterTest, LayeredRepaintPushesOneClickableFrameAfterTheBandsCal
     EXPECT_EQ(255, frame.AlphaAt(state.layout.gripperSpacing, 12));
 }
 
-TEST(ToolbarPainter, TransparentPartsStillTakeClicksAndTheCurrentOpacityCounts) {
-    CoInitialize(nullptr);  // the skin definition is read through MSXML
+// A painter over a recording desktop and a top toolbar with the sample skin.
+class SkinnedPainterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CoInitialize(nullptr);  // the skin definition is read through MSXML
+        ASSERT_TRUE(skin.Load((skintest::SampleSkinFolder() + L"qlnhost-skin.ini").c_str(), kDockTop, false, false,
+                              kSkinBackground));
+        state.skin = &skin;
+        state.layout = SkinLayoutValues(skin.GetMetrics());
+    }
+    void TearDown() override { CoUninitialize(); }
+
     FakeDesktop desktop;
-    ToolbarPainter painter(desktop);
+    ToolbarPainter painter{desktop};
     HostSkin skin;
-    ASSERT_TRUE(skin.Load((skintest::SampleSkinFolder() + L"qlnhost-skin.ini").c_str(), kDockTop, false, false,
-                          kSkinBackground));
     ToolbarLookState state = PlainState();
-    state.skin = &skin;
-    state.layout = SkinLayoutValues(skin.GetMetrics());
+};
+
+TEST_F(SkinnedPainterTest, TransparentPartsStillTakeClicksAndTheCurrentOpacityCounts) {
     state.alpha = 255;   // the setting
     state.opacity = 128; // what the band last asked for
     ASSERT_TRUE(painter.RepaintLayered(nullptr, RECT{0, 0, 200, 30}, state));
@@ -224,7 +233,22 @@ TEST(ToolbarPainter, TransparentPartsStillTakeClicksAndTheCurrentOpacityCounts) 
     // The same size again reuses the buffer and draws the same picture.
     ASSERT_TRUE(painter.RepaintLayered(nullptr, RECT{5, 5, 205, 35}, state));
     EXPECT_EQ(desktop.updates[0].pixels, desktop.updates[1].pixels);
-    CoUninitialize();
+}
+
+TEST_F(SkinnedPainterTest, RepaintingBuildsNoPatternAnew) {
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(painter.RepaintLayered(nullptr, RECT{0, 0, 300, 30}, state));
+    int patterns = 0;
+    for (const auto& item : skin.Items()) {
+        const auto* coloured = dynamic_cast<const colored_skin_item*>(item.get());
+        if (!coloured) continue;
+        for (const auto* list : {&coloured->fills(), &coloured->strokes()}) {
+            for (const auto& pattern : *list) {
+                EXPECT_EQ(1, pattern->builds());
+                ++patterns;
+            }
+        }
+    }
+    EXPECT_GE(patterns, 3);  // the sample's gradient, its white veil and its stroke
 }
 
 TEST(ToolbarPainter, BandPaintsIntoTheKeptBufferAtItsPlace) {

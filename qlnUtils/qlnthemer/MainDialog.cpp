@@ -18,6 +18,19 @@ bool Same(const wchar_t* a, const wchar_t* b) {
     return xui::EqualsNoCase(a, b);
 }
 
+// The language file gives the text: its markers are replaced, never used as a format.
+std::wstring ReplaceFirst(std::wstring text, const wchar_t* marker, const std::wstring& by) {
+    const size_t at = text.find(marker);
+    if (at != std::wstring::npos) text.replace(at, wcslen(marker), by);
+    return text;
+}
+
+std::wstring SizeText(unsigned long long bytes) {
+    if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0) return std::to_wstring(bytes >> 30) + L" GB";
+    if (bytes >= (1ull << 20)) return std::to_wstring(bytes >> 20) + L" MB";
+    return std::to_wstring(bytes >> 10) + L" KB";
+}
+
 }  // namespace
 
 CMainDialog::CMainDialog(CXUIEngine* engine, const SkinPlaces& places)
@@ -39,14 +52,22 @@ void CMainDialog::BindControls() {
     m_list = FindTagged<CXUIList>(L"skinsList", L"list");
     // A second run of the dialog has a new window; reports of the old one are gone.
     m_worker.reset();
+    m_closing = false;
     m_receiver = std::make_unique<CPostingJobReceiver>(m_window, kJobMessage);
     m_worker = std::make_unique<CSkinJobWorker>(m_types, &m_items, m_receiver.get());
 }
 
-int CMainDialog::CanClose(int) {
-    // Close is disabled exactly while a job runs; the close box and Escape ask the same.
+int CMainDialog::CanClose(int code) {
     CXUIElement* close = FindById(L"btnClose");
-    return close && !close->IsDisabled() && !IsWorking() ? 1 : 0;
+    if (!close || close->IsDisabled()) return 0;
+    if (!IsWorking()) return 1;
+    // Close and the close box stop a running job: it removes what it wrote and ends soon
+    // (it only posts to this thread, so the join cannot wait on us). Escape stops nothing.
+    if (code == IDCANCEL) return 0;
+    m_closing = true;
+    m_worker->Cancel();
+    m_worker->Join();
+    return 1;
 }
 
 int CMainDialog::PreTranslate(HWND, UINT message, WPARAM, LPARAM, LONG_PTR* result) {
@@ -124,7 +145,7 @@ void CMainDialog::StartJob(CSkinJobWorker::Mode mode) {
         progress->SetPos(0);
     }
     if (status) status->SetText(L"");
-    if (!m_worker->Start(mode, m_package, m_places.tempFolder)) {
+    if (!m_worker->Start(mode, m_package, m_places.tempFolder, m_places.limits)) {
         // No thread: end as the job would have, so the buttons come back.
         m_receiver->JobEnded(mode == CSkinJobWorker::kScan ? SkinJobEnd::NotZip : SkinJobEnd::InstallFailed);
     }
@@ -143,6 +164,7 @@ void CMainDialog::OnJobReport() {
     // The thread has nothing left to do but return; joined here, a new job never waits
     // on this one and nothing it used is touched by two threads.
     m_worker->Join();
+    if (m_closing) return;  // the job was stopped for the wizard to close: no page follows
     m_lastEnd = state.end;
     CXUITabSwitcher* switcher = FindTagged<CXUITabSwitcher>(L"tabSwitcher", L"tabswitcher");
     if (switcher) switcher->SetText(SkinJobPage(state.end));
@@ -152,6 +174,16 @@ void CMainDialog::ShowFinished() {
     CXUIElement* text = FindById(L"finishedText");
     if (!text) return;
     if (m_finishedText.empty() && text->GetText()) m_finishedText = text->GetText();
+    if (m_lastEnd == SkinJobEnd::TooLarge) {
+        const std::wstring format = m_engine->GetString(
+            L"XUI_STR_PACKAGE_TOO_LARGE", nullptr,
+            L"This package unpacks to more than the skins installer accepts (%1 for one file, %2 in all), so "
+            L"nothing from it was installed.");
+        text->SetText(ReplaceFirst(ReplaceFirst(format, L"%1", SizeText(m_places.limits.maxEntryBytes)), L"%2",
+                                   SizeText(m_places.limits.maxTotalBytes))
+                          .c_str());
+        return;
+    }
     if (m_lastEnd != SkinJobEnd::InstallFailed) {
         text->SetText(m_finishedText.c_str());
         return;
@@ -175,7 +207,7 @@ LONG_PTR CMainDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LON
         EnableElement(L"btnClose", true);
         ApplyFileNameRule();
     } else if (is(L"tabFetchSkins", L"tab-activate")) {
-        SetButtons(false, false, false);
+        SetButtons(false, false, true);  // Close stops the job
         CXUIElement* fileName = FindById(L"fileName");
         const wchar_t* text = fileName ? fileName->GetText() : nullptr;
         m_package = text ? text : L"";
@@ -184,7 +216,7 @@ LONG_PTR CMainDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LON
         SetButtons(true, false, true);
         FillList();
     } else if (is(L"tabInstalSkins", L"tab-activate")) {
-        SetButtons(false, false, false);
+        SetButtons(false, false, true);
         HWND list = ListWindow();
         for (int i = 0; i < m_items.GetCount(); ++i) m_items[i].selected = 0;
         const int count = list ? ListView_GetItemCount(list) : 0;

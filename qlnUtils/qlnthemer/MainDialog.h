@@ -22,6 +22,7 @@ struct SkinPlaces {
     HKEY pluginsRoot = HKEY_LOCAL_MACHINE;
     HKEY classesRoot = HKEY_CLASSES_ROOT;
     std::wstring tempFolder;  // empty: the user's temporary folder
+    UnzipLimits limits;  // what one package may unpack
 };
 
 class CMainDialog : public CXUIDialog {
@@ -64,6 +65,7 @@ private:
     CSkinJobWorker::Mode m_mode = CSkinJobWorker::kScan;
     SkinJobEnd m_lastEnd = SkinJobEnd::NoSkins;
     std::wstring m_finishedText;  // the description's text of a whole install
+    bool m_closing = false;  // a job was stopped for the wizard to close
 
     CXUILabel* m_status = nullptr;
     CXUILabel* m_installStatus = nullptr;

@@ -29,8 +29,6 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
            CSTR_EQUAL;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // The part of an entry name before its last name, with the '\' ("" at the top).
 std::wstring FolderOf(const std::wstring& name) {
     const size_t slash = name.find_last_of(L'\\');
@@ -73,12 +71,27 @@ std::wstring MakePrivateFolder(std::wstring temp) {
     return std::wstring();
 }
 
-// The skin's name read from ini entry `index`, extracted into the private folder and deleted.
-std::wstring ReadSkinName(CUnzipper* zip, int index, const std::wstring& privateFolder, const std::wstring& iniName,
-                          const SUPPORTED_SKINS& type) {
+bool Stopped(const SkinJobControl& control) { return control.cancel && *control.cancel; }
+
+// How a job ends when the reader stopped for its bounds or the cancel flag; Failed for others.
+SkinJobEnd StopOf(const CUnzipper& zip) {
+    switch (zip.LastError()) {
+    case UnzipError::TooLarge: return SkinJobEnd::TooLarge;
+    case UnzipError::Cancelled: return SkinJobEnd::Cancelled;
+    default: return SkinJobEnd::InstallFailed;
+    }
+}
+
+bool IsStop(SkinJobEnd end) { return end == SkinJobEnd::TooLarge || end == SkinJobEnd::Cancelled; }
+
+// The skin's name read from ini entry `index`, extracted into the private folder and
+// deleted. False when the extraction stopped the job (see StopOf).
+bool ReadSkinName(CUnzipper* zip, int index, const std::wstring& privateFolder, const std::wstring& iniName,
+                  const SUPPORTED_SKINS& type, std::wstring* skinName) {
+    skinName->clear();
     UnzipFileInfo info;
-    if (!zip->GetFileInfo(&info) || info.uncompressedSize > kMaxIniSize) return std::wstring();
-    if (!zip->UnzipCurrentFileW(privateFolder.c_str(), true)) return std::wstring();
+    if (!zip->GetFileInfo(&info) || info.uncompressedSize > kMaxIniSize) return true;
+    if (!zip->UnzipCurrentFileW(privateFolder.c_str(), true)) return !IsStop(StopOf(*zip));
     // The extracted file carries the entry's own name, whatever case the type gives it. It
     // is read under a name of its own: the profile functions may keep an earlier file of the
     // same name and time stamp cached.
@@ -91,24 +104,19 @@ std::wstring ReadSkinName(CUnzipper* zip, int index, const std::wstring& private
         DeleteFileW(extracted.c_str());
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(file.c_str());
-    return name;
+    *skinName = name;
+    return true;
 }
 
 // A new folder directly in the type's root, not on disk and not given to an earlier item.
-bool ChooseTarget(const SUPPORTED_SKINS& type, const std::wstring& skinName, const CTArray<IS_ITEM>& items,
+bool ChooseTarget(const SUPPORTED_SKINS& type, const std::wstring& skinName, CUniquePaths* names,
                   std::wstring* target) {
     const std::wstring root = type.root;
     const size_t used = root.size() + kUniqueSuffix + 1 + kFileNameRoom;
     if (used >= MAX_PATH - 1) return false;
     const size_t room = MAX_PATH - 1 - used;
     *target = root + SkinFolderName(skinName, room < kMaxFolderName ? room : kMaxFolderName);
-    auto taken = [&items](const std::wstring& path) {
-        if (Exists(path)) return true;
-        for (int i = 0; i < items.GetCount(); ++i)
-            if (SameText(path + L"\\", items[i].targetFolder)) return true;
-        return false;
-    };
-    if (!MakeUniquePath(target, taken)) return false;
+    if (!names->Claim(target)) return false;
     *target += L'\\';
     return true;
 }
@@ -126,9 +134,9 @@ bool CreateTargetFolder(IS_ITEM* item) {
     return CreateDirectoryW(target.c_str(), nullptr) && CopyBounded(item->targetFolder, target + L"\\");
 }
 
-// Goes to entry `index` and tells the receiver its name; false when the name cannot be read.
+// Tells the receiver the name of the current entry; false when the name cannot be read.
 bool ReportEntry(CUnzipper* zip, int index, ISkinJobReceiver* receiver, std::wstring* name) {
-    const bool read = zip->GotoFile(index) && zip->GetFileNameW(name);
+    const bool read = zip->GetFileNameW(name);
     receiver->JobEntry(index, read ? name->c_str() : L"");
     return read;
 }
@@ -141,20 +149,35 @@ const wchar_t* SkinJobPage(SkinJobEnd end) {
     case SkinJobEnd::NoSkins: return L"tabNoSkins";
     case SkinJobEnd::SkinsFound: return L"tabSelectSkins";
     case SkinJobEnd::Installed:
-    case SkinJobEnd::InstallFailed: return L"tabFinished";
+    case SkinJobEnd::InstallFailed:
+    case SkinJobEnd::TooLarge:
+    case SkinJobEnd::Cancelled: return L"tabFinished";
     }
     return L"tabFinished";
 }
 
 SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<IS_ITEM>* items,
-                       ISkinJobReceiver* receiver, const std::wstring& tempFolder) {
+                       ISkinJobReceiver* receiver, const std::wstring& tempFolder, const SkinJobControl& control) {
     items->Clear();
     CUnzipper zip;
     if (!package || !zip.OpenW(package)) return SkinJobEnd::NotZip;
+    zip.SetLimits(control.limits);
+    zip.SetCancelFlag(control.cancel);
     const int count = zip.GetFileCount();
     receiver->JobStarted(count);
     const std::wstring privateFolder = MakePrivateFolder(tempFolder);
-    for (int i = 0; i < count; ++i) {
+    CUniquePaths names;
+    SkinJobEnd end = SkinJobEnd::SkinsFound;
+    for (int i = 0; i < count && end == SkinJobEnd::SkinsFound; ++i) {
+        if (Stopped(control)) {
+            end = SkinJobEnd::Cancelled;
+            break;
+        }
+        // An entry that cannot be reached ends the directory before its count.
+        if (!zip.GotoFile(i)) {
+            end = SkinJobEnd::NotZip;
+            break;
+        }
         std::wstring name;
         if (!ReportEntry(&zip, i, receiver, &name)) continue;
         const std::wstring last = name.substr(name.find_last_of(L'\\') + 1);
@@ -163,10 +186,15 @@ SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<
         const SUPPORTED_SKINS& type = types[typeIndex];
 
         IS_ITEM item = {};
-        const std::wstring skinName = ReadSkinName(&zip, i, privateFolder, last, type);
+        std::wstring skinName;
+        if (!ReadSkinName(&zip, i, privateFolder, last, type, &skinName)) {
+            end = StopOf(zip);
+            break;
+        }
         std::wstring target;
+        // The target is chosen last: a name claimed is always given to an item.
         if (skinName.empty() || !CopyBounded(item.iniPath, name) || !CopyBounded(item.skinName, skinName) ||
-            !CopyBounded(item.typeName, std::wstring(type.name)) || !ChooseTarget(type, skinName, *items, &target) ||
+            !CopyBounded(item.typeName, std::wstring(type.name)) || !ChooseTarget(type, skinName, &names, &target) ||
             !CopyBounded(item.targetFolder, target))
             continue;
         item.installed = types.IsInstalled(typeIndex, skinName.c_str()) ? 1 : 0;
@@ -174,10 +202,15 @@ SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<
     }
     zip.Close();
     if (!privateFolder.empty()) RemoveFlatFolder(privateFolder);
+    if (end != SkinJobEnd::SkinsFound) {
+        items->Clear();
+        return end;
+    }
     return items->GetCount() ? SkinJobEnd::SkinsFound : SkinJobEnd::NoSkins;
 }
 
-SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver) {
+SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver,
+                        const SkinJobControl& control) {
     // Per item: its package folder, and whether its target folder was made by this install.
     struct Progress {
         std::wstring folder;
@@ -191,13 +224,26 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
 
     CUnzipper zip;
     const bool opened = package && zip.OpenW(package);
+    zip.SetLimits(control.limits);
+    zip.SetCancelFlag(control.cancel);
     const int count = opened ? zip.GetFileCount() : 0;
     if (opened) receiver->JobStarted(count);
-    for (int i = 0; i < count; ++i) {
+    // Set when the install stops early; every folder it made goes again.
+    SkinJobEnd stop = SkinJobEnd::Installed;
+    for (int i = 0; i < count && stop == SkinJobEnd::Installed; ++i) {
+        if (Stopped(control)) {
+            stop = SkinJobEnd::Cancelled;
+            break;
+        }
         std::wstring name;
+        if (!zip.GotoFile(i)) {
+            // The directory ends before its count: the skins lack the files past here.
+            for (int k = 0; k < items->GetCount(); ++k) (*items)[k].failed = 1;
+            break;
+        }
         if (!ReportEntry(&zip, i, receiver, &name)) continue;
         const std::wstring folder = FolderOf(name);
-        for (int k = 0; k < items->GetCount(); ++k) {
+        for (int k = 0; k < items->GetCount() && stop == SkinJobEnd::Installed; ++k) {
             IS_ITEM& item = (*items)[k];
             if (!item.selected || item.failed || !SameText(folder, progress[k].folder)) continue;
             if (!progress[k].created) {
@@ -207,10 +253,21 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
                 }
                 progress[k].created = true;
             }
-            if (!zip.UnzipCurrentFileW(item.targetFolder, true)) item.failed = 1;
+            if (zip.UnzipCurrentFileW(item.targetFolder, true)) continue;
+            item.failed = 1;
+            if (IsStop(StopOf(zip))) stop = StopOf(zip);
         }
     }
     if (opened) zip.Close();
+    if (IsStop(stop)) {
+        for (int k = 0; k < items->GetCount(); ++k) {
+            IS_ITEM& item = (*items)[k];
+            if (item.selected) item.failed = 1;
+            if (progress[k].created) RemoveFlatFolder(item.targetFolder);
+            progress[k].created = false;
+        }
+        return stop;
+    }
 
     bool anyFailed = false;
     for (int k = 0; k < items->GetCount(); ++k) {

@@ -7,6 +7,7 @@
 
 #include "SkinTypes.h"
 #include "TArray.h"
+#include "Unzipper.h"
 
 struct IS_ITEM {
     wchar_t iniPath[260];  // the ini file's entry name in the package, '\' separated
@@ -25,6 +26,8 @@ enum class SkinJobEnd {
     SkinsFound,
     Installed,  // every selected skin was written whole
     InstallFailed,  // at least one selected skin failed; see IS_ITEM::failed
+    TooLarge,  // the package unpacks past the job's bounds: the job stopped, nothing was installed
+    Cancelled,  // the job was told to stop: nothing was installed
 };
 const wchar_t* SkinJobPage(SkinJobEnd end);
 
@@ -41,12 +44,23 @@ protected:
     ~ISkinJobReceiver() = default;
 };
 
-// Lists the skins of the package in `items` (emptied first). The ini files are read from a
+// What steers a job from outside: the bounds of what the package may unpack, and a flag
+// the job polls, set to stop it.
+struct SkinJobControl {
+    UnzipLimits limits;
+    const volatile LONG* cancel = nullptr;
+};
+
+// Lists the skins of the package in `items` (emptied first; empty again unless the scan
+// ends with SkinsFound). A package whose directory ends before its last entry is NotZip. The ini files are read from a
 // private folder made below tempFolder (empty: the user's temporary folder) and removed.
 SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<IS_ITEM>* items,
-                       ISkinJobReceiver* receiver, const std::wstring& tempFolder = std::wstring());
+                       ISkinJobReceiver* receiver, const std::wstring& tempFolder = std::wstring(),
+                       const SkinJobControl& control = SkinJobControl());
 
 // Extracts the selected items' files (those directly in their ini file's package folder)
 // flat into their target folders. An item is marked installed only when all its files are
-// written; a failed item is marked failed and its new folder removed.
-SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver);
+// written; a failed item is marked failed and its new folder removed. Past the bounds or
+// when cancelled, the install stops and removes every folder it made.
+SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver,
+                        const SkinJobControl& control = SkinJobControl());

@@ -1,10 +1,14 @@
 #include "SkinWorker.h"
 
-bool CSkinJobWorker::Start(Mode mode, const std::wstring& package, const std::wstring& tempFolder) {
+bool CSkinJobWorker::Start(Mode mode, const std::wstring& package, const std::wstring& tempFolder,
+                           const UnzipLimits& limits) {
     m_thread.Join();
     m_mode = mode;
     m_package = package;
     m_tempFolder = tempFolder;
+    m_cancel = 0;
+    m_control.limits = limits;
+    m_control.cancel = &m_cancel;
     return m_thread.Start(&CSkinJobWorker::Run, this);
 }
 
@@ -12,8 +16,9 @@ unsigned __stdcall CSkinJobWorker::Run(void* parameter) {
     auto* self = static_cast<CSkinJobWorker*>(parameter);
     const wchar_t* package = self->m_package.empty() ? nullptr : self->m_package.c_str();
     const SkinJobEnd end = self->m_mode == kScan
-                               ? ScanPackage(package, self->m_types, self->m_items, self->m_receiver, self->m_tempFolder)
-                               : InstallSkins(package, self->m_items, self->m_receiver);
+                               ? ScanPackage(package, self->m_types, self->m_items, self->m_receiver, self->m_tempFolder,
+                                             self->m_control)
+                               : InstallSkins(package, self->m_items, self->m_receiver, self->m_control);
     self->m_receiver->JobEnded(end);
     return 0;
 }

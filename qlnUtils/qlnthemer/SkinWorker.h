@@ -17,13 +17,20 @@ public:
     // leaves them alone until the job has ended and frees them only after Join.
     CSkinJobWorker(const CSkinTypes& types, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver)
         : m_types(types), m_items(items), m_receiver(receiver) {}
-    ~CSkinJobWorker() { Join(); }
+    ~CSkinJobWorker() {
+        Cancel();
+        Join();
+    }
     CSkinJobWorker(const CSkinJobWorker&) = delete;
     CSkinJobWorker& operator=(const CSkinJobWorker&) = delete;
 
     // Joins the previous job, then starts this one on the package. False when no thread started.
-    bool Start(Mode mode, const std::wstring& package, const std::wstring& tempFolder = std::wstring());
+    bool Start(Mode mode, const std::wstring& package, const std::wstring& tempFolder = std::wstring(),
+               const UnzipLimits& limits = UnzipLimits());
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // Asks a running job to stop; it ends soon with SkinJobEnd::Cancelled, having removed
+    // what it wrote. Join to wait for that.
+    void Cancel() { InterlockedExchange(&m_cancel, 1); }
     void Join() { m_thread.Join(); }
 
 private:
@@ -35,6 +42,8 @@ private:
     Mode m_mode = kScan;
     std::wstring m_package;
     std::wstring m_tempFolder;
+    SkinJobControl m_control;
+    volatile LONG m_cancel = 0;
     CWorkerThread m_thread;
 };
 

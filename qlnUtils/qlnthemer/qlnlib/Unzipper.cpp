@@ -5,6 +5,7 @@
 
 #include <minizip/unzip.h>
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,9 @@ namespace {
 const size_t kMaxName = 260;
 const unsigned long kUtf8NameFlag = 0x800;
 const DWORD kCopyBuffer = 0x5000;
+// The least a central directory header takes, so a directory of n entries takes 46n bytes.
+const unsigned long long kMinDirectoryHeader = 46;
+const unsigned long long kEndRecord = 22;
 
 unzFile Zip(void* zip) { return static_cast<unzFile>(zip); }
 
@@ -182,6 +186,26 @@ bool CUnzipper::OpenW(const wchar_t* path) {
                                  SeekArchive, CloseArchive, ArchiveError, nullptr};
     m_zip = unzOpen2_64(path, &files);
     if (!m_zip) return false;
+    // The count comes from the end record alone; walking to a count the directory cannot
+    // hold would take as long as the count says. Refused here rather than found out there.
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    unz64_file_pos first = {};
+    unz_global_info64 global;
+    const bool counted = GetFileAttributesExW(path, GetFileExInfoStandard, &file) &&
+                         unzGetGlobalInfo64(Zip(m_zip), &global) == UNZ_OK;
+    const unsigned long long size =
+        counted ? (static_cast<unsigned long long>(file.nFileSizeHigh) << 32) | file.nFileSizeLow : 0;
+    if (counted && global.number_entry > 0 && unzGoToFirstFile(Zip(m_zip)) == UNZ_OK)
+        unzGetFilePos64(Zip(m_zip), &first);
+    const unsigned long long room = size > first.pos_in_zip_directory + kEndRecord
+                                        ? size - first.pos_in_zip_directory - kEndRecord
+                                        : 0;
+    if (!counted || global.number_entry > room / kMinDirectoryHeader || global.number_entry > INT_MAX) {
+        unzClose(Zip(m_zip));
+        m_zip = nullptr;
+        return false;
+    }
+    m_unpacked = 0;
     m_defaultFolder = path;
     const size_t dot = m_defaultFolder.find_last_of(L'.');
     const size_t separator = m_defaultFolder.find_last_of(L"\\/");
@@ -345,6 +369,13 @@ bool CUnzipper::UnzipCurrentFile(const char* folder, bool ignorePath) {
 }
 
 bool CUnzipper::UnzipCurrentFileW(const wchar_t* folder, bool ignorePath) {
+    m_error = UnzipError::None;
+    const bool done = Extract(folder, ignorePath);
+    if (!done && m_error == UnzipError::None) m_error = UnzipError::Failed;
+    return done;
+}
+
+bool CUnzipper::Extract(const wchar_t* folder, bool ignorePath) {
     if (!m_zip) return false;
     const std::wstring base = folder ? folder : m_defaultFolder;
     if (!CreateFolderW(base.c_str())) return false;
@@ -359,6 +390,13 @@ bool CUnzipper::UnzipCurrentFileW(const wchar_t* folder, bool ignorePath) {
     if (target.back() != L'\\') target += L'\\';
     target += name;
     if (target.size() >= MAX_PATH || !IsBelow(base, target)) return false;
+    // What the entry says it holds is checked first, so an honest giant writes nothing.
+    const unsigned long long declared = entry.info.uncompressed_size;
+    if (declared > m_limits.maxEntryBytes || m_unpacked > m_limits.maxTotalBytes ||
+        declared > m_limits.maxTotalBytes - m_unpacked) {
+        m_error = UnzipError::TooLarge;
+        return false;
+    }
     if (!CreateFilePathW(target.c_str())) return false;
     return ExtractTo(target, entry);
 }
@@ -399,6 +437,18 @@ bool CUnzipper::ExtractTo(const std::wstring& target, const Entry& entry) {
             break;
         }
         total += static_cast<ZPOS64_T>(got);
+        m_unpacked += static_cast<unsigned long long>(got);
+        // What was really inflated, whatever the headers said.
+        if (total > m_limits.maxEntryBytes || m_unpacked > m_limits.maxTotalBytes) {
+            m_error = UnzipError::TooLarge;
+            failed = true;
+            break;
+        }
+        if (m_cancel && *m_cancel) {
+            m_error = UnzipError::Cancelled;
+            failed = true;
+            break;
+        }
     }
     // The checksum is only compared when every byte was read; a stream that ends
     // early shows in the size.

@@ -25,6 +25,21 @@ struct UnzipFileInfo {
     BOOL isFolder;  // the name ends with '\'
 };
 
+// What one open archive may unpack. An archive is hostile: a few megabytes can inflate to
+// many gigabytes. The bounds lie far above any skin or component package.
+struct UnzipLimits {
+    unsigned long long maxEntryBytes = 256ull << 20;  // one entry
+    unsigned long long maxTotalBytes = 1ull << 30;  // every entry extracted since the open
+};
+
+// Why the last extraction failed.
+enum class UnzipError {
+    None,
+    Failed,  // the entry's name, the archive's data or the disk
+    TooLarge,  // the entry would pass a bound of UnzipLimits
+    Cancelled,  // the cancel flag was set
+};
+
 // Narrow paths are in the system code page; the ...W operations take wide paths for
 // names that do not fit it.
 class CUnzipper {
@@ -34,7 +49,8 @@ public:
     CUnzipper(const CUnzipper&) = delete;
     CUnzipper& operator=(const CUnzipper&) = delete;
 
-    // Closes any open archive first. True when an archive is open afterwards.
+    // Closes any open archive first. True when an archive is open afterwards. An archive
+    // whose directory could not hold the entries it counts does not open.
     bool Open(const char* path);
     bool OpenW(const wchar_t* path);
     // True when an open archive was closed cleanly.
@@ -58,11 +74,19 @@ public:
     // path or, with ignorePath, only its last name. A folder entry writes nothing and
     // succeeds. Fails, writing nothing, for a name that is not made of plain names or a
     // target past the path limit; fails and removes what it wrote on a read, write or
-    // checksum error, leaving a file it would have replaced as it was.
+    // checksum error, leaving a file it would have replaced as it was. The bounds count the
+    // bytes really inflated, not the sizes the archive gives: an entry declared or found
+    // past them fails with TooLarge, and so does every later one once the total is spent.
     bool UnzipCurrentFile(const char* folder = nullptr, bool ignorePath = false);
     bool UnzipCurrentFileW(const wchar_t* folder, bool ignorePath = false);
     bool UnzipFile(int index, const char* folder = nullptr, bool ignorePath = false);
     bool UnzipFileW(int index, const wchar_t* folder, bool ignorePath = false);
+
+    void SetLimits(const UnzipLimits& limits) { m_limits = limits; }
+    // Polled while an entry is copied; a non-zero value stops the copy (UnzipError::Cancelled).
+    void SetCancelFlag(const volatile LONG* cancel) { m_cancel = cancel; }
+    // Why the last UnzipCurrentFile or UnzipFile failed; None after a success.
+    UnzipError LastError() const { return m_error; }
 
     // The archive path cut at the last '.' of its file name; empty before an open.
     const std::wstring& DefaultFolder() const { return m_defaultFolder; }
@@ -84,8 +108,13 @@ private:
     bool MatchesExtension(const char* extension);
     bool JumpTo(size_t index);
     bool ExtractTo(const std::wstring& target, const Entry& entry);
+    bool Extract(const wchar_t* folder, bool ignorePath);
 
     void* m_zip = nullptr;
+    UnzipLimits m_limits;
+    unsigned long long m_unpacked = 0;  // bytes inflated since the open
+    const volatile LONG* m_cancel = nullptr;
+    UnzipError m_error = UnzipError::None;
     std::wstring m_defaultFolder;
     // The current entry's index (-1: unknown) and where each entry seen so far starts,
     // so walking to an index never starts over from the first entry.

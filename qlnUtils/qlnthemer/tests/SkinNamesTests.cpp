@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 TEST(SkinNames, SanitiseReplacesSeparatorsAndWildcards) {
@@ -62,6 +64,41 @@ TEST(SkinNames, UniquePathCountsUpPastWhatIsTaken) {
     EXPECT_EQ(L"C:\\x\\skin (3).v2", file);
     std::wstring full = L"C:\\" + std::wstring(MAX_PATH - 6, L'n');
     EXPECT_FALSE(MakeUniquePath(&full, [](const std::wstring&) { return true; }));
+}
+
+std::wstring Lower(std::wstring text) {
+    CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// Alike names are handed out as MakeUniquePath names them against the disk and the names
+// given before, each probing the disk about once rather than once per earlier alike name.
+TEST(SkinNames, UniquePathsGoOnFromTheLastSuffixGiven) {
+    const std::set<std::wstring> disk = {L"c:\\s\\blue", L"c:\\s\\blue (2)", L"c:\\s\\a.b"};
+    int probes = 0;
+    CUniquePaths names([&](const std::wstring& path) {
+        ++probes;
+        return disk.count(Lower(path)) != 0;
+    });
+    const std::pair<const wchar_t*, const wchar_t*> claims[] = {
+        {L"Blue", L"Blue (1)"},         {L"Blue", L"Blue (3)"}, {L"BLUE", L"BLUE (4)"},
+        {L"Blue (1)", L"Blue (1) (1)"}, {L"Red", L"Red"},       {L"a.b", L"a (1).b"},
+        {L"a.b", L"a (2).b"},           {L"Red", L"Red (1)"},
+    };
+    for (const auto& claim : claims) {
+        std::wstring path = std::wstring(L"C:\\s\\") + claim.first;
+        ASSERT_TRUE(names.Claim(&path));
+        EXPECT_EQ(std::wstring(L"C:\\s\\") + claim.second, path);
+    }
+
+    const int kAlike = 2000;
+    probes = 0;
+    for (int i = 0; i < kAlike; ++i) {
+        std::wstring path = L"C:\\s\\Twin";
+        ASSERT_TRUE(names.Claim(&path));
+        ASSERT_EQ(i ? L"C:\\s\\Twin (" + std::to_wstring(i) + L")" : std::wstring(L"C:\\s\\Twin"), path);
+    }
+    EXPECT_LE(probes, 2 * kAlike);
 }
 
 void* FailingRealloc(void*, size_t) { return nullptr; }

@@ -226,6 +226,57 @@ TEST_F(SkinPackageTest, NotAZipAndNoNamedSkin) {
     EXPECT_STREQ(L"tabFinished", SkinJobPage(SkinJobEnd::InstallFailed));
 }
 
+// A directory that ends before the count its end record gives stops the scan there: the
+// scan does not walk on through the count, and the package is no good.
+TEST_F(SkinPackageTest, ADirectoryShorterThanItsCountStopsTheScan) {
+    qlntest::ZipTail tail;
+    tail.claimedEntries = 1000;
+    tail.comment = std::string(50000, ' ');  // room enough for the count to look possible
+    ASSERT_TRUE(qlntest::WriteZip(package,
+                                  {{"a/qlnskin.ini", Ini("general", "SkinName", "A")}, {"a/a.png", "a"}}, tail));
+    types.Load(appData + L"\\");
+    EXPECT_EQ(SkinJobEnd::NotZip, ScanPackage(package.c_str(), types, &items, &receiver, temp));
+    EXPECT_EQ(0, items.GetCount());
+    EXPECT_EQ(2u, receiver.entries.size());
+    EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
+}
+
+// Past the bounds of what a package may unpack, or told to stop, a job ends early and
+// leaves nothing: no skin folder, not even of a skin written whole before.
+TEST_F(SkinPackageTest, APackagePastItsBoundsOrCancelledLeavesNothing) {
+    std::vector<ZipEntry> entries = {
+        {"Red/qlnskin.ini", Ini("general", "SkinName", "Red")}, {"Red/r.png", std::string(10000, 'r')},
+        {"Blue/qlnskin.ini", Ini("general", "SkinName", "Blue")}, {"Blue/a.png", "a"},
+        {"Blue/big.png", std::string(100 * 1024, '\0')},  // past 64 KB
+    };
+    SkinJobControl small;
+    small.limits.maxEntryBytes = 64 * 1024;
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan(entries));
+    for (int i = 0; i < items.GetCount(); ++i) items[i].selected = 1;
+    EXPECT_EQ(SkinJobEnd::TooLarge, InstallSkins(package.c_str(), &items, &receiver, small));
+    EXPECT_EQ(Tree(), qlntest::ReadTree(qln));
+    for (int i = 0; i < items.GetCount(); ++i) EXPECT_EQ(0, items[i].installed);
+
+    volatile LONG stop = 1;
+    SkinJobControl cancelled;
+    cancelled.cancel = &stop;
+    EXPECT_EQ(SkinJobEnd::Cancelled, InstallSkins(package.c_str(), &items, &receiver, cancelled));
+    EXPECT_EQ(Tree(), qlntest::ReadTree(qln));
+    EXPECT_EQ(SkinJobEnd::Cancelled, ScanPackage(package.c_str(), types, &items, &receiver, temp, cancelled));
+    EXPECT_EQ(0, items.GetCount());
+
+    // The scan counts what it inflates too: a package of many ini files is bounded in all.
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({"many/" + std::to_string(i) + "/qlnskin.ini", Ini("general", "SkinName", "M")});
+    SkinJobControl tight;
+    tight.limits.maxTotalBytes = 512;
+    ASSERT_TRUE(qlntest::WriteZip(package, entries));
+    EXPECT_EQ(SkinJobEnd::TooLarge, ScanPackage(package.c_str(), types, &items, &receiver, temp, tight));
+    EXPECT_EQ(0, items.GetCount());
+    EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
+    EXPECT_STREQ(L"tabFinished", SkinJobPage(SkinJobEnd::TooLarge));
+}
+
 // The worker only posts: the window's thread learns of the end by a notice and joins; a
 // thread that does not pump at all can still join.
 TEST_F(SkinPackageTest, TheWorkerPostsItsProgressAndEnd) {

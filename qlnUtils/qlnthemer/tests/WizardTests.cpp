@@ -1,6 +1,6 @@
 // The wizard driven as a user drives it, from a timer inside its own modal loop: every
-// page, its buttons, the list's ticks, closing refused while a job runs, the installed
-// tree, the failure pages, the language; and the program's own start and end.
+// page, its buttons, the list's ticks, closing while a job runs (it stops the job), the
+// installed tree, the failure pages, the language; and the program's own start and end.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -186,10 +186,9 @@ TEST_F(WizardTest, EveryPageOfAnInstallAndTheTreeItWrites) {
     });
     script.Add("scan", [&] {
         Click(L"btnNext");
-        // While the worker scans, nothing ends the wizard: not the close box, not Escape.
+        // While the worker scans, only Close is enabled; Escape does not stop the job.
         if (Page() == L"tabFetchSkins") {
-            EXPECT_EQ(L"---", Buttons());
-            SendMessageW(wizard.GetOwnWindow(), WM_CLOSE, 0, 0);
+            EXPECT_EQ(L"--C", Buttons());
             SendMessageW(wizard.GetOwnWindow(), WM_COMMAND, IDCANCEL, 0);
             sawFetch = true;
             Shot(L"wizard-2-fetch-skins");
@@ -228,8 +227,8 @@ TEST_F(WizardTest, EveryPageOfAnInstallAndTheTreeItWrites) {
         // Next right after the scan: the scan's thread has ended, the install starts.
         Click(L"btnNext");
         if (Page() == L"tabInstalSkins") {
-            EXPECT_EQ(L"---", Buttons());
-            SendMessageW(wizard.GetOwnWindow(), WM_CLOSE, 0, 0);
+            EXPECT_EQ(L"--C", Buttons());
+            SendMessageW(wizard.GetOwnWindow(), WM_COMMAND, IDCANCEL, 0);
             sawInstall = true;
             Shot(L"wizard-4-install-skins");
         }
@@ -288,6 +287,12 @@ TEST_F(WizardTest, PackagesThatEndOnTheOtherPages) {
     ZipEntry broken{"Blue/a.png", std::string(3000, 'a')};
     broken.badCrc = true;  // the skin cannot be written whole
     ASSERT_TRUE(qlntest::WriteZip(package, {{"Blue/qlnskin.ini", Ini("general", "SkinName", "Blue")}, broken}));
+    // A package that unpacks to more than a package may: its skin is not installed.
+    const std::wstring tooLarge = dir.File(L"too large.zip");
+    ASSERT_TRUE(qlntest::WriteZip(tooLarge, {{"Red/qlnskin.ini", Ini("general", "SkinName", "Red")},
+                                             {"Red/zeros.png", std::string(3 << 20, '\0')}}));
+    places.limits.maxEntryBytes = 2 << 20;
+    places.limits.maxTotalBytes = 3 << 20;
     struct Case {
         std::wstring path;
         const wchar_t* page;
@@ -331,10 +336,76 @@ TEST_F(WizardTest, PackagesThatEndOnTheOtherPages) {
         EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"could not")) << xuitestName(Text(L"finishedText").c_str());
         EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"Blue"));
         Shot(L"wizard-8-install-failed");
+        Click(L"btnBack");
+        Type(tooLarge);
+        Click(L"btnNext");
+        return true;
+    });
+    script.Add("install too large", [&] {
+        if (Page() != L"tabSelectSkins") return false;
+        Click(L"btnNext");
+        return true;
+    });
+    script.Add("too large", [&] {
+        if (Page() != L"tabFinished") return false;
+        EXPECT_EQ(L"B-C", Buttons());
+        EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"(2 MB for one file, 3 MB in all)"))
+            << xuitestName(Text(L"finishedText").c_str());
+        EXPECT_EQ(Tree(), qlntest::ReadTree(skins + L"qln"));
+        Shot(L"wizard-9-too-large");
         SendMessageW(wizard.GetOwnWindow(), WM_CLOSE, 0, 0);  // the close box, once nothing runs
         return true;
     });
     EXPECT_EQ(IDCANCEL, Run(&wizard, &script));
+}
+
+// Closing the wizard while a job runs stops the job: the worker is told, joined, and the
+// window goes at once, leaving no half-installed skin and no temporary file.
+TEST_F(WizardTest, ClosingStopsARunningJob) {
+    ASSERT_TRUE(qlntest::WriteZip(package, Package()));
+    struct Case {
+        const wchar_t* page;
+        bool closeBox;  // else the Close button
+        INT_PTR result;
+    } cases[] = {{L"tabFetchSkins", true, IDCANCEL}, {L"tabInstalSkins", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(xuitestName(c.page));
+        CMainDialog wizard(&engine, places);
+        m_wizard = &wizard;
+        Script script(10000);
+        // Right after the job starts, in the same step: a small job may end within a tick.
+        auto close = [&] {
+            EXPECT_EQ(c.page, Page()) << "the job ended before it could be stopped";
+            EXPECT_TRUE(wizard.IsWorking());
+            EXPECT_EQ(L"--C", Buttons());
+            if (c.closeBox)
+                SendMessageW(wizard.GetOwnWindow(), WM_CLOSE, 0, 0);
+            else
+                Click(L"btnClose");
+        };
+        script.Add("choose", [&] {
+            if (!IsWindowVisible(wizard.GetOwnWindow())) return false;
+            Type(package);
+            Click(L"btnNext");
+            if (c.closeBox) close();
+            return true;
+        });
+        if (!c.closeBox) {
+            script.Add("install", [&] {
+                if (Page() != L"tabSelectSkins") return false;
+                Click(L"btnNext");
+                close();
+                return true;
+            });
+        }
+        script.Add("still open", [] { return false; });  // ends the wizard as stuck
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(c.result, script.Run(&wizard));
+        EXPECT_LT(GetTickCount64() - start, 8000u);
+        EXPECT_FALSE(wizard.IsWorking());
+        EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
+        EXPECT_EQ(Tree(), qlntest::ReadTree(skins + L"qln"));
+    }
 }
 
 // The launch bar's language: "LCID" in the profile's options, the language file in the

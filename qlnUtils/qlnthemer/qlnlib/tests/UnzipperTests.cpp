@@ -308,4 +308,84 @@ TEST_F(UnzipperTest, RefusesTargetsPastThePathLimit) {
     EXPECT_FALSE(zip.UnzipFileW(0, folder.c_str()));
 }
 
+// A package may inflate to far more than it holds. Each entry and all of them together are
+// bounded; an entry past a bound leaves no file, and the ones within still extract.
+TEST_F(UnzipperTest, UnpacksNoMoreThanItsBounds) {
+    const size_t k = 1024;
+    ZipEntry liar{"liar.bin", std::string(200 * k, '\0')};
+    liar.declaredSize = 1000;  // holds more than it says: stops at what it says, and fails
+    const std::vector<ZipEntry> entries = {
+        {"a.bin", std::string(40 * k, 'a')}, {"b.bin", std::string(40 * k, 'b')},
+        {"c.bin", std::string(100 * k, 'c')},  // past the bound of one entry
+        {"d.bin", std::string(60 * k, 'd')},  // 140 KB so far
+        {"e.bin", std::string(30 * k, 'e')},  // would make 170 KB
+        {"f.bin", std::string(10 * k, 'f')},  // 150 KB
+        liar,
+    };
+    const UnzipError expected[] = {UnzipError::None,     UnzipError::None, UnzipError::TooLarge, UnzipError::None,
+                                   UnzipError::TooLarge, UnzipError::None, UnzipError::Failed};
+    OpenZip(entries);
+    UnzipLimits limits;
+    limits.maxEntryBytes = 64 * k;
+    limits.maxTotalBytes = 160 * k;
+    zip.SetLimits(limits);
+    const std::wstring target = dir.File(L"out");
+    Tree written;
+    for (int i = 0; i < zip.GetFileCount(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_EQ(expected[i] == UnzipError::None, zip.UnzipFileW(i, target.c_str()));
+        EXPECT_EQ(static_cast<int>(expected[i]), static_cast<int>(zip.LastError()));
+        if (expected[i] == UnzipError::None) written[std::wstring(entries[i].name.begin(), entries[i].name.end())] = entries[i].data;
+    }
+    EXPECT_TRUE(written == qlntest::ReadTree(target));
+
+    // The total is counted per opening.
+    ASSERT_TRUE(zip.OpenW(zipPath.c_str()));
+    zip.SetLimits(limits);
+    EXPECT_TRUE(zip.UnzipFileW(4, target.c_str()));
+}
+
+// An entry of 5 GiB of zeros in a 5 MB archive, its sizes in the zip64 extra field: refused
+// by the bounds a package gets by default, without writing, and at once.
+TEST_F(UnzipperTest, AGigabyteBombIsRefusedUnwritten) {
+    zipPath = dir.File(L"bomb.zip");
+    ASSERT_TRUE(qlntest::WriteZerosZip64(zipPath, "skin/zeros.bin", 5ull << 30));
+    ASSERT_TRUE(zip.OpenW(zipPath.c_str()));
+    UnzipFileInfo info;
+    ASSERT_TRUE(zip.GetFileInfoAt(0, &info));
+    EXPECT_EQ(MAXDWORD, info.uncompressedSize);
+    const std::wstring target = dir.File(L"out");
+    EXPECT_FALSE(zip.UnzipFileW(0, target.c_str()));
+    EXPECT_EQ(static_cast<int>(UnzipError::TooLarge), static_cast<int>(zip.LastError()));
+    EXPECT_EQ(Tree(), qlntest::ReadTree(target));
+}
+
+// The entry count comes from the end record alone. One the directory cannot hold (46 bytes
+// a header at least) is refused when the archive opens, not found out entry by entry.
+TEST_F(UnzipperTest, ACountTheDirectoryCannotHoldDoesNotOpen) {
+    const std::vector<ZipEntry> two = {{"a.txt", "a"}, {"b.txt", "b"}};
+    qlntest::ZipTail huge;  // a few hundred bytes that claim 2^31 - 1 entries
+    huge.zip64 = true;
+    huge.claimedEntries = 0x7FFFFFFF;
+    qlntest::ZipTail many16;
+    many16.claimedEntries = 60000;
+    qlntest::ZipTail past32;
+    past32.zip64 = true;
+    past32.claimedEntries = 0x100000002ull;
+    qlntest::ZipTail honest64;
+    honest64.zip64 = true;
+    struct Case {
+        const char* what;
+        qlntest::ZipTail tail;
+        bool opens;
+    } cases[] = {{"2^31 - 1", huge, false}, {"60000", many16, false}, {"2^32 + 2", past32, false}, {"zip64, 2", honest64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = dir.File(L"count.zip");
+        ASSERT_TRUE(qlntest::WriteZip(path, two, c.tail));
+        EXPECT_EQ(c.opens, zip.OpenW(path.c_str()));
+        EXPECT_EQ(c.opens ? 2 : 0, zip.GetFileCount());
+    }
+}
+
 }  // namespace

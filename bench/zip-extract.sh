@@ -2,7 +2,8 @@
 # Extraction of a skin-like package (QLN_BENCH_ZIP_MB megabytes, default 50, in
 # QLN_BENCH_ZIP_ENTRIES entries, default 2,000, in 20 folders; half of them text, half
 # incompressible): with the zip reader under Wine, with a bare minizip loop under Wine (the
-# platform's floor) and with Debian's native unzip, alternately in one run.
+# platform's floor) and with Debian's native unzip, alternately in one run. Prints the three
+# ratios and which share of the cost over native is the platform's and which the reader's.
 #   bash bench/zip-extract.sh     QLN_BENCH_REPS repetitions (default 5)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -70,5 +71,13 @@ bare=$(printf '%s\n' "${bare_ms[@]}" | bench_median)
 native=$(printf '%s\n' "${native_ms[@]}" | bench_median)
 echo "extraction of $entries entries, $megabytes MB, median of $bench_reps: zip reader $cunz ms, bare minizip loop $bare ms, native unzip $native ms"
 echo "goals: zip reader time / bare loop time at most 1.10; native time / zip reader time at least 0.70"
+# The bare loop does the same writes as the reader with nothing of its own: what it takes
+# over native unzip is the platform's (Wine's file calls), what the reader takes over it
+# is the reader's own.
+awk -v c="$cunz" -v b="$bare" -v n="$native" -v files="$entries" 'BEGIN {
+  printf "the platform'"'"'s cost (bare loop - native): %.1f ms, %.3f ms a file\n", b - n, (b - n) / files
+  printf "the reader'"'"'s own cost (zip reader - bare loop): %.1f ms%s\n", c - b,
+    c < b ? " (below 0: the reader is faster than the bare loop)" : "" }'
+bench_ratio "native unzip time / bare minizip loop time (the platform's floor)" "$native" "$bare"
 bench_ratio "zip reader time / bare minizip loop time" "$cunz" "$bare"
 bench_ratio "native unzip time / zip reader time" "$native" "$cunz"

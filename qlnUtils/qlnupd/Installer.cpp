@@ -117,6 +117,7 @@ void CInstaller::RunBatch() {
                        settings.password.c_str());
     m_restart = false;
     m_unreadableList.clear();
+    m_tooLarge.clear();
     m_progress = InstallProgress();
     for (ComponentInfo& record : m_batch) {
         m_progress.total += record.size;
@@ -199,9 +200,16 @@ bool CInstaller::InstallPortable(const ComponentInfo& record) {
         qln::CreateFolderTree(m_place.programFolder + L"common\\");
         if (installed.CreateDocument(installedFile.c_str(), L"qlncomponents") != 1) return false;
     }
-    if (!qln::CreateFolderTree(target)) return false;
     CUnzipper zip;
     if (!zip.OpenW(record.localFile.c_str())) return false;
+    zip.SetLimits(bounds.unpack);
+    // Checked before anything is written: a package stopped halfway would leave a
+    // component half old, half new.
+    if (!zip.CheckLimits()) {
+        if (zip.LastError() == UnzipError::TooLarge) m_tooLarge.push_back(record.name);
+        return false;
+    }
+    if (!qln::CreateFolderTree(target)) return false;
     const int count = zip.GetFileCount();
     for (int index = 0; index < count; ++index) {
         if (!zip.UnzipFileW(index, target.c_str())) return false;

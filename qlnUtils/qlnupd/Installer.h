@@ -7,8 +7,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FileDownload.h"
+#include "Unzipper.h"
 #include "Updater.h"
 #include "WorkerThread.h"
 
@@ -32,6 +34,8 @@ public:
         uint64_t sizeMargin = 64 * 1024;
         uint64_t unknownSizeBytes = 512ull * 1024 * 1024;
         DWORD setupMilliseconds = 30 * 60 * 1000;
+        // What one portable package may unpack.
+        UnzipLimits unpack;
     };
 
     // callback may be null.
@@ -54,6 +58,9 @@ public:
     // "common\installed.xml" when it exists but could not be read: the batch's portable
     // installs failed and the file was left as it is. Empty otherwise.
     const std::wstring& UnreadableList() const { return m_unreadableList; }
+    // The names of the batch's portable packages that would unpack past bounds.unpack: none
+    // of their files was written.
+    const std::vector<std::wstring>& TooLargePackages() const { return m_tooLarge; }
 
     void SetServer(const std::wstring& address) { m_server = address; }
     Bounds bounds;
@@ -72,6 +79,7 @@ private:
     std::atomic<bool> m_cancel{false};
     bool m_restart = false;
     std::wstring m_unreadableList;
+    std::vector<std::wstring> m_tooLarge;
     InstallProgress m_progress;
     ComponentArray m_batch;
     std::unique_ptr<CFileDownload> m_reader;

@@ -368,6 +368,13 @@ void CMainDlg::OnWorkerEvent(const PostedEvent& event) {
                                          L"\n\n" + m_installer.UnreadableList();
             ShowUpdaterMessage(m_window, message.c_str(), Text(L"appname", L"Quillon"), MB_ICONWARNING | MB_OK);
         }
+        if (!m_installer.TooLargePackages().empty()) {
+            std::wstring message = Text(L"XUI_STR_PACKAGE_TOO_LARGE",
+                                        L"These packages unpack to more than the components manager accepts, so "
+                                        L"nothing of them was unpacked:");
+            for (const std::wstring& name : m_installer.TooLargePackages()) message += L"\n" + name;
+            ShowUpdaterMessage(m_window, message.c_str(), Text(L"appname", L"Quillon"), MB_ICONWARNING | MB_OK);
+        }
         break;
     }
     default:

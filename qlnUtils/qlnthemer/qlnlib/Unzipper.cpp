@@ -353,6 +353,24 @@ bool CUnzipper::GotoFile(int index) {
     return true;
 }
 
+bool CUnzipper::CheckLimits() {
+    m_error = UnzipError::Failed;
+    const int count = GetFileCount();
+    unsigned long long total = m_unpacked;
+    for (int i = 0; i < count; ++i) {
+        Entry entry;
+        if (!GotoFile(i) || !ReadCurrent(&entry)) return false;
+        const unsigned long long size = entry.info.uncompressed_size;
+        if (size > m_limits.maxEntryBytes || total > m_limits.maxTotalBytes || size > m_limits.maxTotalBytes - total) {
+            m_error = UnzipError::TooLarge;
+            return false;
+        }
+        total += size;
+    }
+    m_error = UnzipError::None;
+    return true;
+}
+
 bool CUnzipper::GetFileInfoAt(int index, UnzipFileInfo* info) { return GotoFile(index) && GetFileInfo(info); }
 
 bool CUnzipper::UnzipFile(int index, const char* folder, bool ignorePath) {

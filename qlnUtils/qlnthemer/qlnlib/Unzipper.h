@@ -83,6 +83,12 @@ public:
     bool UnzipFileW(int index, const wchar_t* folder, bool ignorePath = false);
 
     void SetLimits(const UnzipLimits& limits) { m_limits = limits; }
+    const UnzipLimits& Limits() const { return m_limits; }
+    // Whether every entry fits the bounds by the size the directory gives it, one by one and
+    // together, so a caller that unpacks the whole archive can refuse it before writing any
+    // of it (an entry never inflates past the size it gives). Sets LastError: TooLarge when
+    // one does not fit, Failed when the directory cannot be read.
+    bool CheckLimits();
     // Polled while an entry is copied; a non-zero value stops the copy (UnzipError::Cancelled).
     void SetCancelFlag(const volatile LONG* cancel) { m_cancel = cancel; }
     // Why the last UnzipCurrentFile or UnzipFile failed; None after a success.

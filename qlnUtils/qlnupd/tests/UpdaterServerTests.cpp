@@ -255,6 +255,35 @@ TEST_F(ServerTest, PortablePackagesUnpackInsideTheProgramFolder) {
     EXPECT_EQ(Guid(6), installed[1].guid);
 }
 
+// A package that would unpack past the bounds is refused before any of it is written; the
+// user learns its name. One within them in the same batch still installs.
+TEST_F(ServerTest, APortablePackagePastItsBoundsWritesNothing) {
+    place.portable = true;
+    const std::string big = qlntest::MakeZip({{"first.txt", "first"}, {"zeros.bin", std::string(300 * 1024, '\0')}});
+    const std::string small = qlntest::MakeZip({{"small.txt", "small"}});
+    Serve(L"big.zip", big);
+    Serve(L"small.zip", small);
+    ComponentArray batch = {Record(1, L"Big", CasePath("big.zip"), static_cast<uint32_t>(big.size())),
+                            Record(2, L"Small", CasePath("small.zip"), static_cast<uint32_t>(small.size()))};
+    batch[0].destination = L"plugins/big";
+    batch[1].destination = L"plugins/small";
+    CInstaller installer(nullptr, place);
+    installer.bounds.unpack.maxEntryBytes = 256 * 1024;
+    installer.SetServer(StandinUrl(L"https", L""));
+    installer.Run(batch);
+    EXPECT_EQ(InstallResult::kFailed, installer.Batch()[0].result);
+    EXPECT_EQ(InstallResult::kInstalled, installer.Batch()[1].result);
+    EXPECT_EQ(std::vector<std::wstring>{L"Big"}, installer.TooLargePackages());
+    const auto tree = qlntest::ReadTree(dir.Path(), L"prog\\updates");
+    EXPECT_EQ(0u, tree.count(L"prog\\plugins\\big\\"));
+    EXPECT_EQ(0u, tree.count(L"prog\\plugins\\big\\first.txt"));
+    EXPECT_EQ("small", tree.at(L"prog\\plugins\\small\\small.txt"));
+    ComponentArray installed;
+    BuildInstalledList(place, &installed);
+    ASSERT_EQ(1u, installed.size());
+    EXPECT_EQ(Guid(2), installed[0].guid);
+}
+
 TEST_F(ServerTest, EndlessAndTricklingDownloadsEndAsFailures) {
     CInstaller installer(nullptr, place);
     installer.SetServer(StandinUrl(L"https", L""));

@@ -329,6 +329,9 @@ TEST_F(UnzipperTest, UnpacksNoMoreThanItsBounds) {
     limits.maxEntryBytes = 64 * k;
     limits.maxTotalBytes = 160 * k;
     zip.SetLimits(limits);
+    // By the sizes the directory gives, the archive does not fit as a whole.
+    EXPECT_FALSE(zip.CheckLimits());
+    EXPECT_EQ(static_cast<int>(UnzipError::TooLarge), static_cast<int>(zip.LastError()));
     const std::wstring target = dir.File(L"out");
     Tree written;
     for (int i = 0; i < zip.GetFileCount(); ++i) {

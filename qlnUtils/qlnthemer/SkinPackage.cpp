@@ -73,7 +73,8 @@ std::wstring MakePrivateFolder(std::wstring temp) {
 
 bool Stopped(const SkinJobControl& control) { return control.cancel && *control.cancel; }
 
-// How a job ends when the reader stopped for its bounds or the cancel flag; Failed for others.
+// How a job ends when the reader stopped for its bounds or the cancel flag; InstallFailed
+// for any other failure, which ends no job.
 SkinJobEnd StopOf(const CUnzipper& zip) {
     switch (zip.LastError()) {
     case UnzipError::TooLarge: return SkinJobEnd::TooLarge;

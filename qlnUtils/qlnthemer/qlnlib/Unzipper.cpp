@@ -353,6 +353,11 @@ bool CUnzipper::GotoFile(int index) {
     return true;
 }
 
+bool CUnzipper::Fits(unsigned long long entryBytes, unsigned long long before) const {
+    return entryBytes <= m_limits.maxEntryBytes && before <= m_limits.maxTotalBytes &&
+           entryBytes <= m_limits.maxTotalBytes - before;
+}
+
 bool CUnzipper::CheckLimits() {
     m_error = UnzipError::Failed;
     const int count = GetFileCount();
@@ -360,12 +365,11 @@ bool CUnzipper::CheckLimits() {
     for (int i = 0; i < count; ++i) {
         Entry entry;
         if (!GotoFile(i) || !ReadCurrent(&entry)) return false;
-        const unsigned long long size = entry.info.uncompressed_size;
-        if (size > m_limits.maxEntryBytes || total > m_limits.maxTotalBytes || size > m_limits.maxTotalBytes - total) {
+        if (!Fits(entry.info.uncompressed_size, total)) {
             m_error = UnzipError::TooLarge;
             return false;
         }
-        total += size;
+        total += entry.info.uncompressed_size;
     }
     m_error = UnzipError::None;
     return true;
@@ -409,9 +413,7 @@ bool CUnzipper::Extract(const wchar_t* folder, bool ignorePath) {
     target += name;
     if (target.size() >= MAX_PATH || !IsBelow(base, target)) return false;
     // What the entry says it holds is checked first, so an honest giant writes nothing.
-    const unsigned long long declared = entry.info.uncompressed_size;
-    if (declared > m_limits.maxEntryBytes || m_unpacked > m_limits.maxTotalBytes ||
-        declared > m_limits.maxTotalBytes - m_unpacked) {
+    if (!Fits(entry.info.uncompressed_size, m_unpacked)) {
         m_error = UnzipError::TooLarge;
         return false;
     }
@@ -446,24 +448,29 @@ bool CUnzipper::ExtractTo(const std::wstring& target, const Entry& entry) {
     ZPOS64_T total = 0;
     bool failed = false;
     for (;;) {
-        const int got = unzReadCurrentFile(Zip(m_zip), buffer, sizeof buffer);
-        if (got == 0) break;
-        DWORD put = 0;
-        if (got < 0 || !WriteFile(out.get(), buffer, static_cast<DWORD>(got), &put, nullptr) ||
-            put != static_cast<DWORD>(got)) {
+        if (m_cancel && *m_cancel) {
+            m_error = UnzipError::Cancelled;
             failed = true;
             break;
         }
+        const int got = unzReadCurrentFile(Zip(m_zip), buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        // What was really inflated counts, whatever the headers said; past a bound it is
+        // not written.
+        const unsigned long long before = m_unpacked - total;
         total += static_cast<ZPOS64_T>(got);
         m_unpacked += static_cast<unsigned long long>(got);
-        // What was really inflated, whatever the headers said.
-        if (total > m_limits.maxEntryBytes || m_unpacked > m_limits.maxTotalBytes) {
+        if (!Fits(total, before)) {
             m_error = UnzipError::TooLarge;
             failed = true;
             break;
         }
-        if (m_cancel && *m_cancel) {
-            m_error = UnzipError::Cancelled;
+        DWORD put = 0;
+        if (!WriteFile(out.get(), buffer, static_cast<DWORD>(got), &put, nullptr) || put != static_cast<DWORD>(got)) {
             failed = true;
             break;
         }

@@ -115,6 +115,8 @@ private:
     bool JumpTo(size_t index);
     bool ExtractTo(const std::wstring& target, const Entry& entry);
     bool Extract(const wchar_t* folder, bool ignorePath);
+    // Whether an entry of that many bytes, after `before` bytes of others, is within the bounds.
+    bool Fits(unsigned long long entryBytes, unsigned long long before) const;
 
     void* m_zip = nullptr;
     UnzipLimits m_limits;

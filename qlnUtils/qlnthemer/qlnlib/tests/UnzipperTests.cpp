@@ -346,6 +346,13 @@ TEST_F(UnzipperTest, UnpacksNoMoreThanItsBounds) {
     ASSERT_TRUE(zip.OpenW(zipPath.c_str()));
     zip.SetLimits(limits);
     EXPECT_TRUE(zip.UnzipFileW(4, target.c_str()));
+
+    // A set cancel flag stops an entry as well, and leaves nothing of it.
+    volatile LONG cancel = 1;
+    zip.SetCancelFlag(&cancel);
+    EXPECT_FALSE(zip.UnzipFileW(0, dir.File(L"cancelled").c_str()));
+    EXPECT_EQ(static_cast<int>(UnzipError::Cancelled), static_cast<int>(zip.LastError()));
+    EXPECT_EQ(Tree(), qlntest::ReadTree(dir.File(L"cancelled")));
 }
 
 // An entry of 5 GiB of zeros in a 5 MB archive, its sizes in the zip64 extra field: refused

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
-#include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "FileNames.h"
@@ -102,50 +101,61 @@ int FavoriteValue(const std::wstring& hiddenIni, const std::wstring& guid, int d
     return static_cast<int>(GetPrivateProfileIntW(L"favorites", guid.c_str(), defaultValue, hiddenIni.c_str()));
 }
 
-std::wstring Lowered(const std::wstring& text) {
-    std::wstring result = text;
-    for (wchar_t& c : result) c = towlower(c);
-    return result;
-}
-
-// Walks the items of a catalogue; false when it does not open or has none.
+// Walks the items of a catalogue, at most mostItems of them.
 template <class Visit>
-bool ForEachCatalogueItem(const std::wstring& path, Visit visit) {
+CatalogueRead ForEachCatalogueItem(const std::wstring& path, size_t mostItems, Visit visit) {
     CXMLProps xml;
-    if (xml.Load(path.c_str(), L"qlnupdate") != 1) return false;
-    if (!xml.SelectChild(L"item", 0)) return true;
+    if (xml.Load(path.c_str(), L"qlnupdate") != 1) return CatalogueRead::kUnreadable;
+    if (!xml.SelectChild(L"item", 0)) return CatalogueRead::kRead;
+    // Counted before any is used: a catalogue past the bound is refused whole.
+    size_t items = 0;
+    do {
+        if (++items > mostItems) return CatalogueRead::kTooLarge;
+    } while (xml.NextSibling());
+    xml.Pop();
+    xml.SelectChild(L"item", 0);
     do {
         visit(xml);
     } while (xml.NextSibling());
-    return true;
+    return CatalogueRead::kRead;
 }
 
 }  // namespace
 
 void TidyComponents(ComponentArray* components) {
     ComponentArray& list = *components;
-    for (size_t index = 0; index < list.size();) {
-        const bool childless =
-            list[index].isGroup && std::none_of(list.begin(), list.end(), [&](const ComponentInfo& other) {
-                return StrCmpIW(other.parentGuid.c_str(), list[index].guid.c_str()) == 0;
-            });
-        if (childless)
-            list.erase(list.begin() + index);
-        else
-            ++index;
+    // Members per group identifier among the records still in the list: a group is erased
+    // when it has none, in one forward pass, and then no longer counts for its own group.
+    std::unordered_map<std::wstring, size_t> members;
+    for (const ComponentInfo& record : list)
+        if (!record.parentGuid.empty()) ++members[IdentifierKey(record.parentGuid)];
+    size_t kept = 0;
+    for (size_t index = 0; index < list.size(); ++index) {
+        ComponentInfo& record = list[index];
+        if (record.isGroup) {
+            const auto found = members.find(IdentifierKey(record.guid));
+            if (found == members.end() || found->second == 0) {
+                if (!record.parentGuid.empty()) --members[IdentifierKey(record.parentGuid)];
+                continue;
+            }
+        }
+        if (kept != index) list[kept] = std::move(record);
+        ++kept;
     }
+    list.resize(kept);
     // Earlier records per identifier, so a member counts its groups before it in one pass.
-    std::map<std::wstring, int> seen;
+    std::unordered_map<std::wstring, int> seen;
     for (ComponentInfo& record : list) {
         if (!record.parentGuid.empty()) {
-            auto found = seen.find(Lowered(record.parentGuid));
+            auto found = seen.find(IdentifierKey(record.parentGuid));
             if (found != seen.end()) record.indent += found->second;
         }
-        ++seen[Lowered(record.guid)];
+        ++seen[IdentifierKey(record.guid)];
     }
 }
 
-bool ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta, ComponentArray* components) {
+CatalogueRead ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta,
+                             ComponentArray* components, size_t mostItems) {
     components->clear();
     qln::CreateFolderTree(place.UpdatesFolder());
     const std::wstring hiddenIni = place.HiddenFile();
@@ -154,7 +164,7 @@ bool ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int ins
         installedXml.reset(new CXMLProps);
         if (installedXml->Load(place.InstalledFile().c_str(), L"qlncomponents") != 1) installedXml.reset();
     }
-    const bool opened = ForEachCatalogueItem(path, [&](CXMLProps& xml) {
+    const CatalogueRead read = ForEachCatalogueItem(path, mostItems, [&](CXMLProps& xml) {
         ComponentInfo record;
         if (!ReadCatalogueItem(xml, place.portable, &record)) return;
         if (place.portable)
@@ -172,13 +182,13 @@ bool ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int ins
         components->push_back(std::move(record));
     });
     TidyComponents(components);
-    return opened;
+    return read;
 }
 
 void BuildHiddenList(const UpdaterPlace& place, ComponentArray* components) {
     components->clear();
     const std::wstring hiddenIni = place.HiddenFile();
-    ForEachCatalogueItem(place.CatalogueFile(), [&](CXMLProps& xml) {
+    ForEachCatalogueItem(place.CatalogueFile(), kMostCatalogueItems, [&](CXMLProps& xml) {
         ComponentInfo record;
         if (!ReadCatalogueItem(xml, place.portable, &record)) return;
         record.hidden = FavoriteValue(hiddenIni, record.guid, 2);

@@ -519,3 +519,40 @@ TEST_F(MainDialogTest, ASecondRunTellsTheUserOnlyWhenStartedByHand) {
         }
     }
 }
+
+// Each picture file goes into the lists' image list once, however many rows show it and
+// however often the lists are filled again; a row without one gets the plain square.
+TEST_F(MainDialogTest, EachPictureIsAddedOnce) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.IconsFolder()));
+    for (const wchar_t* name : {L"a.png", L"b.png"})
+        ASSERT_TRUE(qlntest::WriteFileBytes(place.IconsFolder() + name, ResourceBytes(L"component.png")));
+    auto withPicture = [&](int n, const char* picture) {
+        return SetupItem(n, "C" + std::to_string(n), "/setup.exe", 10, std::string("picture=\"") + picture + "\"");
+    };
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.CatalogueFile(),
+                                        "<qlnupdate>" + withPicture(1, "a.png") + withPicture(2, "A.png") +
+                                            withPicture(3, "b.png") + withPicture(4, "b.png") +
+                                            SetupItem(5, "C5", "/setup.exe", 10) + withPicture(6, "missing.png") +
+                                            "</qlnupdate>"));
+    CMainDlg dialog(&engine, CMainDlg::kFromTrayBalloon, place);
+    xuitest::TimerScript script;
+    script.Add("filled, hidden and restored", [&] {
+        HIMAGELIST images = ListView_GetImageList(Window(dialog, L"updatesList"), LVSIL_SMALL);
+        const int first = ImageList_GetImageCount(images);
+        EXPECT_LE(first, 3);  // a.png, b.png and the plain square
+        EXPECT_EQ(6, Rows(dialog, L"updatesList"));
+        for (int row : {0, 1, 2, 3}) EXPECT_TRUE(RowHasPicture(dialog, L"updatesList", row)) << row;
+        for (int row : {4, 5}) EXPECT_FALSE(RowHasPicture(dialog, L"updatesList", row)) << row;
+        Tick(dialog, L"updatesList", 0, true);
+        Click(dialog, L"btnHide");
+        EXPECT_EQ(5, Rows(dialog, L"updatesList"));
+        Click(dialog, L"urlRestore");
+        EXPECT_EQ(1, Rows(dialog, L"lstHidden"));
+        EXPECT_TRUE(RowHasPicture(dialog, L"lstHidden", 0));
+        EXPECT_EQ(first, ImageList_GetImageCount(images));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+}

@@ -168,8 +168,9 @@ TEST_F(EngineTest, CatalogueKeepsWhatIsWorthOffering) {
                    Item(11, "E", group) +
                    Item(10, "E10", setup + " parentGUID=\"" + Narrow(Guid(11)) + "\"") +
                    Item(12, "E12", setup + " parentGUID=\"" + Narrow(Guid(11)) + "\""));
-    Hide(Guid(9), L"0");
-    Hide(Guid(11), L"0");
+    // Marks are read as the profile functions read them: quotes dropped, keys in any case.
+    Hide(Guid(9), L"\"0\"");
+    Hide(L"{00001234-0000-4000-8000-00000000000b}", L"0");
     Hide(Guid(10), L"1");
 
     ComponentArray list;

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -550,6 +552,62 @@ TEST_F(MainDialogTest, EachPictureIsAddedOnce) {
         EXPECT_EQ(1, Rows(dialog, L"lstHidden"));
         EXPECT_TRUE(RowHasPicture(dialog, L"lstHidden", 0));
         EXPECT_EQ(first, ImageList_GetImageCount(images));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+}
+
+// Every row of the updates list shows its check box whole beside its icon, members indented:
+// the box stands clear of the icon, with room to its right, and level with it.
+TEST_F(MainDialogTest, CheckBoxesStandClearOfTheIcons) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.IconsFolder()));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.IconsFolder() + L"c.png", ResourceBytes(L"component.png")));
+    const std::string picture = "picture=\"c.png\"";
+    ASSERT_TRUE(qlntest::WriteFileBytes(
+        place.CatalogueFile(),
+        "<qlnupdate>" + Item(1, "Group", "isGroup=\"1\" " + picture) +
+            SetupItem(2, "Member", "/setup.exe", 10, "parentGUID=\"" + Narrow(Guid(1)) + "\" " + picture) +
+            SetupItem(3, "Alone", "/setup.exe", 10, picture) + "</qlnupdate>"));
+    CMainDlg dialog(&engine, CMainDlg::kFromTrayBalloon, place);
+    xuitest::TimerScript script;
+    script.Add("updates", [&] {
+        HWND list = Window(dialog, L"updatesList");
+        EXPECT_EQ(3, Rows(dialog, L"updatesList"));
+        Tick(dialog, L"updatesList", 2, true);
+        Screenshot(dialog, L"qlnupd-main-updates");
+        int stateWidth = 0, stateHeight = 0;
+        EXPECT_TRUE(ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_STATE), &stateWidth, &stateHeight));
+        // The list as painted, read back from its window.
+        RECT client;
+        GetClientRect(list, &client);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        qln::WindowDC screen(list);
+        qln::UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
+        qln::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+        qln::SelectedObject selected(dc.get(), bitmap.get());
+        BitBlt(dc.get(), 0, 0, client.right, client.bottom, screen.get(), 0, 0, SRCCOPY);
+        const COLORREF background = GetNearestColor(dc.get(), GetSysColor(COLOR_WINDOW));
+        for (int row = 0; row < 3; ++row) {
+            RECT icon = {};
+            EXPECT_TRUE(ListView_GetItemRect(list, row, &icon, LVIR_ICON));
+            // What is drawn left of the icon, in its rows, is the check box.
+            RECT box = {icon.left, icon.bottom, 0, icon.top};
+            for (int y = icon.top; y < icon.bottom; ++y)
+                for (int x = std::max(0, static_cast<int>(icon.left) - stateWidth); x < icon.left; ++x)
+                    if (GetPixel(dc.get(), x, y) != background) {
+                        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                               std::max<LONG>(box.bottom, y + 1)};
+                    }
+            EXPECT_GE(box.right - box.left, 11) << "row " << row;
+            EXPECT_GE(box.bottom - box.top, 11) << "row " << row;
+            EXPECT_LT(box.right, icon.left) << "row " << row << ": the box touches the icon at " << icon.left;
+            EXPECT_LE(std::abs((box.top - icon.top) - (icon.bottom - box.bottom)), 1)
+                << "row " << row << ": box rows " << box.top << "-" << box.bottom << ", icon rows " << icon.top << "-"
+                << icon.bottom;
+            EXPECT_TRUE(RowHasPicture(dialog, L"updatesList", row)) << "row " << row;
+        }
         PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
         return true;
     });

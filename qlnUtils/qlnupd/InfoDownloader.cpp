@@ -19,8 +19,7 @@ void ApplyProxy(CHttpReader& reader, const UpdaterSettings& settings) {
 }  // namespace
 
 std::wstring TooLargeCatalogueText(size_t mostItems) {
-    return L"The server sent a list of more than " + std::to_wstring(mostItems) +
-           L" components. It was not used; the list from the last check is kept.";
+    return L"The server sent a list of more than " + std::to_wstring(mostItems) + L" components; it was not used.";
 }
 
 CInfoDownloader::CInfoDownloader(IUpdaterCallBack* callback, const UpdaterPlace& place)

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
-#include <map>
+#include <cwchar>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include <memory>
 
 #include "FileNames.h"
@@ -68,9 +70,29 @@ bool ReadCatalogueItem(CXMLProps& xml, bool portable, ComponentInfo* record) {
     return whole;
 }
 
+// Subkeys of the uninstall records by identifier key, read once: most entries of a
+// catalogue have none, and each look-up in the registry costs a call.
+std::unordered_set<std::wstring> UninstallRecords(const UpdaterPlace& place) {
+    std::unordered_set<std::wstring> records;
+    qln::UniqueKey uninstall;
+    if (RegOpenKeyExW(place.machineRoot, kUninstallKey, 0, KEY_ENUMERATE_SUB_KEYS, uninstall.put()) != ERROR_SUCCESS)
+        return records;
+    for (DWORD index = 0;; ++index) {
+        wchar_t subkey[kComponentNameLength + 1];  // key names have at most 255 characters
+        DWORD length = ARRAYSIZE(subkey);
+        const LSTATUS status =
+            RegEnumKeyExW(uninstall.get(), index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status == ERROR_SUCCESS) records.insert(IdentifierKey(std::wstring(subkey, length)));
+        else if (status != ERROR_MORE_DATA) break;
+    }
+    return records;
+}
+
 // The installed version of a record in normal mode: the file version of its registered
 // server, else the version of its uninstall record.
-void FindInstalledInRegistry(const UpdaterPlace& place, ComponentInfo* record) {
+void FindInstalledInRegistry(const UpdaterPlace& place, const std::unordered_set<std::wstring>& uninstallRecords,
+                             ComponentInfo* record) {
     qln::UniqueKey key;
     std::wstring text;
     const std::wstring server = L"CLSID\\" + record->guid + L"\\InprocServer32";
@@ -81,6 +103,7 @@ void FindInstalledInRegistry(const UpdaterPlace& place, ComponentInfo* record) {
         return;
     }
     key.reset();
+    if (!uninstallRecords.count(IdentifierKey(record->guid))) return;
     const std::wstring uninstall = std::wstring(kUninstallKey) + L"\\" + record->guid;
     if (RegOpenKeyExW(place.machineRoot, uninstall.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS &&
         qln::ReadRegistryString(key.get(), L"Version", kVersionValueBytes, &text)) {
@@ -89,102 +112,178 @@ void FindInstalledInRegistry(const UpdaterPlace& place, ComponentInfo* record) {
     }
 }
 
-std::wstring ComponentQuery(const std::wstring& guid) { return L"component[@id=\"" + guid + L"\"]"; }
-
-void FindInstalledInFile(CXMLProps* installedXml, ComponentInfo* record) {
-    if (!installedXml || !installedXml->SelectChild(ComponentQuery(record->guid).c_str(), 0)) return;
-    record->installed = 1;
-    record->installedVersion = ParseVersion(ReadText(*installedXml, L"version", L"0.0.0.0", kComponentNameLength).c_str());
-    installedXml->Pop();
-}
-
-int FavoriteValue(const std::wstring& hiddenIni, const std::wstring& guid, int defaultValue) {
-    return static_cast<int>(GetPrivateProfileIntW(L"favorites", guid.c_str(), defaultValue, hiddenIni.c_str()));
-}
-
-std::wstring Lowered(const std::wstring& text) {
-    std::wstring result = text;
-    for (wchar_t& c : result) c = towlower(c);
-    return result;
-}
-
-// Walks the items of a catalogue; false when it does not open or has none.
-template <class Visit>
-bool ForEachCatalogueItem(const std::wstring& path, Visit visit) {
+// Portable mode: the versions of the components in "common\installed.xml" by their "id",
+// compared exactly; the first element of an id is the one that counts. Read once, not
+// searched per catalogue entry.
+std::unordered_map<std::wstring, VersionNumber> InstalledInFile(const UpdaterPlace& place) {
+    std::unordered_map<std::wstring, VersionNumber> versions;
     CXMLProps xml;
-    if (xml.Load(path.c_str(), L"qlnupdate") != 1) return false;
-    if (!xml.SelectChild(L"item", 0)) return true;
+    if (xml.Load(place.InstalledFile().c_str(), L"qlncomponents") != 1 || !xml.SelectChild(L"component", 0))
+        return versions;
+    do {
+        BSTR name = nullptr;
+        IXMLDOMNode* node = xml.CurrentNode();
+        const bool component = node && node->get_nodeName(&name) == S_OK && name && wcscmp(name, L"component") == 0;
+        SysFreeString(name);
+        if (!component) continue;
+        std::unique_ptr<wchar_t, FreeText> id(xml.GetStringAttr(L"id", nullptr));
+        if (!id) continue;
+        versions.emplace(id.get(),
+                         ParseVersion(ReadText(xml, L"version", L"0.0.0.0", kComponentNameLength).c_str()));
+    } while (xml.NextSibling());
+    return versions;
+}
+
+// The "favorites" section of hidden.ini, read once for a whole catalogue: asking the
+// profile functions per record costs a look at the file each time.
+class FavoriteMarks {
+public:
+    explicit FavoriteMarks(const std::wstring& hiddenIni) : m_file(hiddenIni) {
+        // The section comes whole only when it fits with room to spare; a section too large
+        // to read at once is asked about key by key instead.
+        constexpr DWORD kLargestSection = 16 * 1024 * 1024;
+        for (DWORD size = 64 * 1024; size <= kLargestSection; size *= 2) {
+            std::vector<wchar_t> buffer(size);
+            const DWORD length = GetPrivateProfileSectionW(L"favorites", buffer.data(), size, m_file.c_str());
+            if (length + 2 >= size) continue;
+            for (const wchar_t* entry = buffer.data(); *entry; entry += wcslen(entry) + 1) {
+                const wchar_t* equals = wcschr(entry, L'=');
+                const std::wstring key = Trimmed(equals ? std::wstring(entry, equals) : std::wstring(entry));
+                // The first of two equal keys is the one the profile functions find.
+                m_values.emplace(IdentifierKey(key), equals ? Trimmed(equals + 1) : std::wstring());
+            }
+            m_whole = true;
+            return;
+        }
+    }
+
+    // What GetPrivateProfileIntW gives for the identifier: the default when the key is
+    // missing or its value empty, else the value's leading decimal number (0 when none).
+    int Value(const std::wstring& guid, int defaultValue) const {
+        if (!m_whole)
+            return static_cast<int>(GetPrivateProfileIntW(L"favorites", guid.c_str(), defaultValue, m_file.c_str()));
+        const auto found = m_values.find(IdentifierKey(guid));
+        if (found == m_values.end()) return defaultValue;
+        std::wstring value = found->second;
+        // The profile functions drop the quotes around a value.
+        if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+            value = value.substr(1, value.size() - 2);
+        if (value.empty()) return defaultValue;
+        return static_cast<int>(wcstol(value.c_str(), nullptr, 10));
+    }
+
+private:
+    static std::wstring Trimmed(const std::wstring& text) {
+        const size_t first = text.find_first_not_of(L" \t");
+        if (first == std::wstring::npos) return std::wstring();
+        return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+    }
+
+    std::wstring m_file;
+    std::unordered_map<std::wstring, std::wstring> m_values;  // by identifier key
+    bool m_whole = false;
+};
+
+// Walks the items of a catalogue, at most mostItems of them.
+template <class Visit>
+CatalogueRead ForEachCatalogueItem(const std::wstring& path, size_t mostItems, Visit visit) {
+    CXMLProps xml;
+    if (xml.Load(path.c_str(), L"qlnupdate") != 1) return CatalogueRead::kUnreadable;
+    if (!xml.SelectChild(L"item", 0)) return CatalogueRead::kRead;
+    // Counted before any is used: a catalogue past the bound is refused whole.
+    size_t items = 0;
+    do {
+        if (++items > mostItems) return CatalogueRead::kTooLarge;
+    } while (xml.NextSibling());
+    xml.Pop();
+    xml.SelectChild(L"item", 0);
     do {
         visit(xml);
     } while (xml.NextSibling());
-    return true;
+    return CatalogueRead::kRead;
 }
 
 }  // namespace
 
 void TidyComponents(ComponentArray* components) {
     ComponentArray& list = *components;
-    for (size_t index = 0; index < list.size();) {
-        const bool childless =
-            list[index].isGroup && std::none_of(list.begin(), list.end(), [&](const ComponentInfo& other) {
-                return StrCmpIW(other.parentGuid.c_str(), list[index].guid.c_str()) == 0;
-            });
-        if (childless)
-            list.erase(list.begin() + index);
-        else
-            ++index;
+    // Members per group identifier among the records still in the list: a group is erased
+    // when it has none, in one forward pass, and then no longer counts for its own group.
+    std::unordered_map<std::wstring, size_t> members;
+    for (const ComponentInfo& record : list)
+        if (!record.parentGuid.empty()) ++members[IdentifierKey(record.parentGuid)];
+    size_t kept = 0;
+    for (size_t index = 0; index < list.size(); ++index) {
+        ComponentInfo& record = list[index];
+        if (record.isGroup) {
+            const auto found = members.find(IdentifierKey(record.guid));
+            if (found == members.end() || found->second == 0) {
+                if (!record.parentGuid.empty()) --members[IdentifierKey(record.parentGuid)];
+                continue;
+            }
+        }
+        if (kept != index) list[kept] = std::move(record);
+        ++kept;
     }
+    list.resize(kept);
     // Earlier records per identifier, so a member counts its groups before it in one pass.
-    std::map<std::wstring, int> seen;
+    std::unordered_map<std::wstring, int> seen;
     for (ComponentInfo& record : list) {
         if (!record.parentGuid.empty()) {
-            auto found = seen.find(Lowered(record.parentGuid));
+            auto found = seen.find(IdentifierKey(record.parentGuid));
             if (found != seen.end()) record.indent += found->second;
         }
-        ++seen[Lowered(record.guid)];
+        ++seen[IdentifierKey(record.guid)];
     }
 }
 
-bool ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta, ComponentArray* components) {
+CatalogueRead ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta,
+                             ComponentArray* components, size_t mostItems) {
     components->clear();
     qln::CreateFolderTree(place.UpdatesFolder());
-    const std::wstring hiddenIni = place.HiddenFile();
-    std::unique_ptr<CXMLProps> installedXml;
-    if (place.portable) {
-        installedXml.reset(new CXMLProps);
-        if (installedXml->Load(place.InstalledFile().c_str(), L"qlncomponents") != 1) installedXml.reset();
-    }
-    const bool opened = ForEachCatalogueItem(path, [&](CXMLProps& xml) {
+    const FavoriteMarks favorites(place.HiddenFile());
+    std::unordered_map<std::wstring, VersionNumber> installedInFile;
+    std::unordered_set<std::wstring> uninstallRecords;
+    if (place.portable)
+        installedInFile = InstalledInFile(place);
+    else
+        uninstallRecords = UninstallRecords(place);
+    const CatalogueRead read = ForEachCatalogueItem(path, mostItems, [&](CXMLProps& xml) {
         ComponentInfo record;
         if (!ReadCatalogueItem(xml, place.portable, &record)) return;
-        if (place.portable)
-            FindInstalledInFile(installedXml.get(), &record);
-        else
-            FindInstalledInRegistry(place, &record);
+        if (place.portable) {
+            const auto found = installedInFile.find(record.guid);
+            if (found != installedInFile.end()) {
+                record.installed = 1;
+                record.installedVersion = found->second;
+            }
+        } else {
+            FindInstalledInRegistry(place, uninstallRecords, &record);
+        }
         if (!(record.availableVersion > record.installedVersion) && !record.isGroup) return;
         if (installBeta == 0 && record.isBeta) return;
         if (!record.isGroup) {
-            const int value = FavoriteValue(hiddenIni, record.guid, 2);
+            const int value = favorites.Value(record.guid, 2);
             if (value == 0) return;
-            if (value == 2 && !record.parentGuid.empty() && FavoriteValue(hiddenIni, record.parentGuid, 1) == 0) return;
+            if (value == 2 && !record.parentGuid.empty() && favorites.Value(record.parentGuid, 1) == 0) return;
             if (record.setup.empty()) return;
         }
         components->push_back(std::move(record));
     });
     TidyComponents(components);
-    return opened;
+    return read;
 }
 
 void BuildHiddenList(const UpdaterPlace& place, ComponentArray* components) {
     components->clear();
-    const std::wstring hiddenIni = place.HiddenFile();
-    ForEachCatalogueItem(place.CatalogueFile(), [&](CXMLProps& xml) {
+    const FavoriteMarks favorites(place.HiddenFile());
+    ForEachCatalogueItem(place.CatalogueFile(), kMostCatalogueItems, [&](CXMLProps& xml) {
         ComponentInfo record;
         if (!ReadCatalogueItem(xml, place.portable, &record)) return;
-        record.hidden = FavoriteValue(hiddenIni, record.guid, 2);
+        record.hidden = favorites.Value(record.guid, 2);
         const bool keep = record.isGroup || record.hidden == 0 ||
                           (record.hidden == 2 && !record.parentGuid.empty() &&
-                           FavoriteValue(hiddenIni, record.parentGuid, 1) == 0);
+                           favorites.Value(record.parentGuid, 1) == 0);
         if (keep) components->push_back(std::move(record));
     });
     TidyComponents(components);

@@ -5,18 +5,28 @@
 #include "UpdateTicks.h"
 #include "Updater.h"
 
+// Most entries a catalogue may hold, far above any real one. A catalogue with more is
+// refused as a whole: nothing of it is offered, so a part of it never passes for all of it,
+// and the lists stay quick to fill.
+constexpr size_t kMostCatalogueItems = 10000;
+
+enum class CatalogueRead { kRead, kUnreadable, kTooLarge };
+
 // Fills components from the catalogue at path with the records that are worth offering:
 // newer than what is installed, beta only when betas are wanted, not hidden, with a
 // setup; groups only with members. Records whose identifiers are not braced GUIDs or whose
 // setup path is too long are dropped, over-long names cut, and icon names that are not
-// plain file names left empty. False (and an empty list) when the file does not open.
-bool ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta, ComponentArray* components);
+// plain file names left empty. The list is left empty when the file does not open or has
+// more than mostItems entries.
+CatalogueRead ParseCatalogue(const UpdaterPlace& place, const std::wstring& path, int installBeta,
+                             ComponentArray* components, size_t mostItems = kMostCatalogueItems);
 
 // Installed components, sorted by name: from "common\installed.xml" in portable mode,
 // else from the uninstall records in the registry. Appends to what is there.
 void BuildInstalledList(const UpdaterPlace& place, ComponentArray* components);
 
-// Components of the local catalogue that the user hid, with their groups.
+// Components of the local catalogue that the user hid, with their groups; none when the
+// catalogue holds more entries than a catalogue may.
 void BuildHiddenList(const UpdaterPlace& place, ComponentArray* components);
 
 // Hide: every ticked record of the list is hidden from now on, every unticked one shown

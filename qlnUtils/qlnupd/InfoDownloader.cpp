@@ -18,6 +18,10 @@ void ApplyProxy(CHttpReader& reader, const UpdaterSettings& settings) {
 
 }  // namespace
 
+std::wstring TooLargeCatalogueText(size_t mostItems) {
+    return L"The server sent a list of more than " + std::to_wstring(mostItems) + L" components; it was not used.";
+}
+
 CInfoDownloader::CInfoDownloader(IUpdaterCallBack* callback, const UpdaterPlace& place)
     : m_callback(callback), m_place(place), m_server(DownloadServerAddress(place.programFolder)),
       m_reader(CHttpReader::Create<CFileDownload>()) {}
@@ -54,7 +58,8 @@ void CInfoDownloader::Report(unsigned type, int a, const wchar_t* text) {
 bool CInfoDownloader::ParseLocal() {
     UpdaterSettings settings;
     settings.Load(m_place);
-    return ParseCatalogue(m_place, m_place.CatalogueFile(), settings.installBeta, &m_components);
+    return ParseCatalogue(m_place, m_place.CatalogueFile(), settings.installBeta, &m_components,
+                          bounds.catalogueItems) == CatalogueRead::kRead;
 }
 
 void CInfoDownloader::Run() {
@@ -88,13 +93,22 @@ void CInfoDownloader::Run() {
         Report(kEventListError, 0, kEmptyCatalogueText);
         return;
     }
+    // Read before it replaces the old one: a catalogue refused as too large leaves the old
+    // catalogue and list as they were.
+    ComponentArray components;
+    if (ParseCatalogue(m_place, temporary, settings.installBeta, &components, bounds.catalogueItems) ==
+        CatalogueRead::kTooLarge) {
+        DeleteFileW(temporary);
+        Report(kEventListError, 0, TooLargeCatalogueText(bounds.catalogueItems).c_str());
+        return;
+    }
     const std::wstring catalogue = m_place.CatalogueFile();
     if (!MoveFileExW(temporary, catalogue.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temporary);
         Report(kEventListError, 0, L"The list of components cannot be stored.");
         return;
     }
-    ParseCatalogue(m_place, catalogue, settings.installBeta, &m_components);
+    m_components = std::move(components);
 
     const std::wstring icons = m_place.IconsFolder();
     limits.maxBytes = bounds.iconBytes;

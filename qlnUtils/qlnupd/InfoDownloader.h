@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ComponentLists.h"
 #include "FileDownload.h"
 #include "Updater.h"
 #include "WorkerThread.h"
@@ -19,6 +20,7 @@ public:
         DWORD catalogueMilliseconds = 2 * 60 * 1000;
         uint64_t iconBytes = 1024 * 1024;
         DWORD iconMilliseconds = 30 * 1000;
+        size_t catalogueItems = kMostCatalogueItems;  // entries; a catalogue with more is refused
     };
 
     // callback may be null.
@@ -61,3 +63,5 @@ private:
 
 // Event 14's message for a catalogue that arrived empty.
 constexpr wchar_t kEmptyCatalogueText[] = L"The server sent an empty list of components.";
+// Event 14's message for a catalogue with more entries than mostItems.
+std::wstring TooLargeCatalogueText(size_t mostItems);

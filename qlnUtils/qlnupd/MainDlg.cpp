@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cwctype>
 
 #include "ComponentLists.h"
 #include "TransferTexts.h"
@@ -24,6 +25,27 @@ namespace {
 const UINT kUncheckedState = INDEXTOSTATEIMAGEMASK(1);
 const UINT kCheckedState = INDEXTOSTATEIMAGEMASK(2);
 const int kIconSize = 16;
+// The lists' image list holds one image per picture file; it grows in large steps.
+const int kImagesAtFirst = 32;
+const int kImagesGrowth = 256;
+
+// A list filled row by row is drawn once, when it is whole.
+class HeldRedraw {
+public:
+    explicit HeldRedraw(HWND window) : m_window(window) {
+        if (m_window) SendMessageW(m_window, WM_SETREDRAW, FALSE, 0);
+    }
+    ~HeldRedraw() {
+        if (!m_window) return;
+        SendMessageW(m_window, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(m_window, nullptr, TRUE);
+    }
+    HeldRedraw(const HeldRedraw&) = delete;
+    HeldRedraw& operator=(const HeldRedraw&) = delete;
+
+private:
+    HWND m_window;
+};
 
 int SystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
     return MessageBoxW(owner, text, caption, type);
@@ -147,8 +169,10 @@ int CMainDlg::OnInitDialog() {
     m_openedHeight = opened.bottom - opened.top;
 
     // One image list for every list's icons, gone with this run's windows.
-    HIMAGELIST images = ImageList_Create(kIconSize, kIconSize, ILC_COLOR32, 8, 8);
+    HIMAGELIST images = ImageList_Create(kIconSize, kIconSize, ILC_COLOR32, kImagesAtFirst, kImagesGrowth);
     m_images = images;
+    m_pictureImages.clear();
+    m_plainImage = -1;
     if (images) RunResources().AtEnd([images]() { ImageList_Destroy(images); });
     for (CXUIList* list : {m_installedList, m_updatesList, m_downloadedList, m_hiddenList})
         if (list && images) list->SetImageList(LVSIL_SMALL, images);
@@ -401,44 +425,72 @@ TickArray CMainDlg::ReadTicks(CXUIList* list) const {
 void CMainDlg::WriteTicks(CXUIList* list, const TickArray& ticks) {
     HWND window = ListWindow(list);
     const int count = window ? ListView_GetItemCount(window) : 0;
-    for (int row = 0; row < count && static_cast<size_t>(row) < ticks.size(); ++row)
-        ListView_SetItemState(window, row, ticks[row] ? kCheckedState : kUncheckedState, LVIS_STATEIMAGEMASK);
+    // Only the rows that change: each change is a notification to the dialog.
+    for (int row = 0; row < count && static_cast<size_t>(row) < ticks.size(); ++row) {
+        const UINT state = ticks[row] ? kCheckedState : kUncheckedState;
+        if (ListView_GetItemState(window, row, LVIS_STATEIMAGEMASK) != state)
+            ListView_SetItemState(window, row, state, LVIS_STATEIMAGEMASK);
+    }
+}
+
+int CMainDlg::PictureImage(const std::wstring& file) {
+    if (!m_images) return -1;
+    // The file as it is now: a picture replaced by an update is drawn again.
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    const bool present = !file.empty() && GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) &&
+                         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::wstring key = file;
+    for (wchar_t& c : key) c = towlower(c);
+    key += L'|' + std::to_wstring(data.ftLastWriteTime.dwHighDateTime) + L'.' +
+           std::to_wstring(data.ftLastWriteTime.dwLowDateTime) + L'.' + std::to_wstring(data.nFileSizeLow);
+    if (present) {
+        const auto found = m_pictureImages.find(key);
+        if (found != m_pictureImages.end()) return found->second;
+    }
+    // The picture on the window colour, so a missing or broken icon leaves a plain square.
+    CVmDIB picture;
+    const bool loaded = present && picture.LoadFromFile(file.c_str());
+    int image = loaded ? -1 : m_plainImage;
+    if (image < 0) {
+        qln::WindowDC screen(nullptr);
+        qln::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), kIconSize, kIconSize));
+        qln::UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
+        if (!bitmap || !dc) return -1;
+        {
+            qln::SelectedObject selected(dc.get(), bitmap.get());
+            RECT all = {0, 0, kIconSize, kIconSize};
+            FillRect(dc.get(), &all, GetSysColorBrush(COLOR_WINDOW));
+            if (loaded) picture.Draw(dc.get(), 0, 0, kIconSize, kIconSize);
+        }
+        image = ImageList_Add(m_images, bitmap.get(), nullptr);
+        if (image < 0) return -1;
+        if (!loaded) m_plainImage = image;
+    }
+    // A file that is not there yet (its download failed) is looked for again next time.
+    if (present) m_pictureImages.emplace(std::move(key), image);
+    return image;
 }
 
 void CMainDlg::AddRow(CXUIList* list, const ComponentInfo& record, size_t index, int indent, const std::wstring& icon) {
     HWND window = ListWindow(list);
     if (!window) return;
-    // Each row's picture on the window colour, so a missing or broken icon leaves a plain square.
-    int image = -1;
-    if (m_images) {
-        qln::WindowDC screen(nullptr);
-        qln::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), kIconSize, kIconSize));
-        qln::UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
-        if (bitmap && dc) {
-            {
-                qln::SelectedObject selected(dc.get(), bitmap.get());
-                RECT all = {0, 0, kIconSize, kIconSize};
-                FillRect(dc.get(), &all, GetSysColorBrush(COLOR_WINDOW));
-                CVmDIB picture;
-                if (!icon.empty() && picture.LoadFromFile(icon.c_str()))
-                    picture.Draw(dc.get(), 0, 0, kIconSize, kIconSize);
-            }
-            image = ImageList_Add(m_images, bitmap.get(), nullptr);
-        }
-    }
-    const int row = list->AppendItem(record.name.c_str(), static_cast<LPARAM>(index), image);
+    const int row = list->AppendItem(record.name.c_str(), static_cast<LPARAM>(index), PictureImage(icon));
     if (row < 0) return;
     LVITEMW item = {};
     item.mask = LVIF_INDENT;
     item.iItem = row;
     item.iIndent = indent;
+    if (ListView_GetExtendedListViewStyle(window) & LVS_EX_CHECKBOXES) {
+        item.mask |= LVIF_STATE;
+        item.state = kUncheckedState;
+        item.stateMask = LVIS_STATEIMAGEMASK;
+    }
     SendMessageW(window, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (ListView_GetExtendedListViewStyle(window) & LVS_EX_CHECKBOXES)
-        ListView_SetItemState(window, row, kUncheckedState, LVIS_STATEIMAGEMASK);
 }
 
 void CMainDlg::FillInstalledList() {
     if (!m_installedList) return;
+    HeldRedraw held(ListWindow(m_installedList));
     m_installedList->DeleteAllItems();
     for (size_t index = 0; index < m_installed.size(); ++index) {
         const ComponentInfo& record = m_installed[index];
@@ -453,13 +505,15 @@ void CMainDlg::FillUpdatesList() {
     EnableElement(L"btnHide", false);
     if (!m_updatesList) return;
     m_inTickRules = true;
+    HeldRedraw held(ListWindow(m_updatesList));
     m_updatesList->DeleteAllItems();
     const ComponentArray& records = m_downloader.Components();
     UpdaterSettings settings;
     settings.Load(m_place);
+    const std::vector<int> indents = UpdateRowIndents(records);
     for (size_t index = 0; index < records.size(); ++index) {
         const ComponentInfo& record = records[index];
-        AddRow(m_updatesList, record, index, UpdateRowIndent(records, index), ComponentIconFile(m_place, record, false));
+        AddRow(m_updatesList, record, index, indents[index], ComponentIconFile(m_place, record, false));
         if (record.isGroup) continue;
         const int row = static_cast<int>(index);
         m_updatesList->SetItemText(row, 1, StatusText(record));
@@ -479,6 +533,7 @@ void CMainDlg::FillHiddenList() {
     m_hidden.clear();
     BuildHiddenList(m_place, &m_hidden);
     if (!m_hiddenList) return;
+    HeldRedraw held(ListWindow(m_hiddenList));
     m_hiddenList->DeleteAllItems();
     for (size_t index = 0; index < m_hidden.size(); ++index) {
         const ComponentInfo& record = m_hidden[index];
@@ -492,6 +547,7 @@ void CMainDlg::FillHiddenList() {
 
 void CMainDlg::FillResults() {
     if (!m_downloadedList) return;
+    HeldRedraw held(ListWindow(m_downloadedList));
     m_downloadedList->DeleteAllItems();
     const wchar_t* ok = Text(L"XUI_STR_OK", L"OK");
     const wchar_t* failed = Text(L"XUI_STR_FAILED", L"Failed");

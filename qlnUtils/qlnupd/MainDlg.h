@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "InfoDownloader.h"
@@ -105,6 +106,8 @@ private:
     TickArray ReadTicks(CXUIList* list) const;
     void WriteTicks(CXUIList* list, const TickArray& ticks);
     void AddRow(CXUIList* list, const ComponentInfo& record, size_t index, int indent, const std::wstring& icon);
+    // The image of a picture file in m_images, drawn the first time the file is asked for.
+    int PictureImage(const std::wstring& file);
 
     void FillInstalledList();
     void FillUpdatesList();
@@ -157,6 +160,10 @@ private:
     CXUIProgress* m_totalProgress = nullptr;
     CXUIComboBox* m_checkTime = nullptr;
     HIMAGELIST m_images = nullptr;  // the run's, freed with its windows
+    // Images of m_images by picture file (lower case, with its time and size), and the
+    // plain square of a row without a picture (-1 until one is needed).
+    std::unordered_map<std::wstring, int> m_pictureImages;
+    int m_plainImage = -1;
 
     // The workers' events waiting for the dialog's thread, under m_lock; m_target is the
     // window they are posted to (null while there is none).

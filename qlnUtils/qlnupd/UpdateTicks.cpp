@@ -1,43 +1,52 @@
 #include "UpdateTicks.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "UpdaterSettings.h"
 
 namespace {
 
-bool SameComponent(const ComponentInfo& a, const ComponentInfo& b) {
-    return !a.guid.empty() && _wcsicmp(a.guid.c_str(), b.guid.c_str()) == 0;
-}
-
-bool EarlierVersionListed(const ComponentArray& records, size_t index) {
-    for (size_t i = 0; i < index; ++i)
-        if (SameComponent(records[i], records[index])) return true;
-    return false;
-}
-
-// Another record of the same component follows; with it the beta.
-bool LaterVersionListed(const ComponentArray& records, size_t index, bool betaOnly) {
-    for (size_t i = index + 1; i < records.size(); ++i)
-        if (SameComponent(records[i], records[index]) && (!betaOnly || records[i].isBeta)) return true;
-    return false;
+// Per record: whether a later record (a beta, with betaOnly) is of the same component.
+std::vector<bool> LaterVersionsListed(const ComponentArray& records, bool betaOnly) {
+    std::vector<bool> later(records.size(), false);
+    std::unordered_set<std::wstring> seen;
+    for (size_t i = records.size(); i-- > 0;) {
+        if (records[i].guid.empty()) continue;
+        std::wstring key = IdentifierKey(records[i].guid);
+        later[i] = seen.count(key) != 0;
+        if (!betaOnly || records[i].isBeta) seen.insert(std::move(key));
+    }
+    return later;
 }
 
 }  // namespace
 
-int UpdateRowIndent(const ComponentArray& records, size_t index) {
-    const ComponentInfo& record = records[index];
-    return record.indent + ((record.isBeta && EarlierVersionListed(records, index)) ? 1 : 0);
+std::vector<int> UpdateRowIndents(const ComponentArray& records) {
+    std::vector<int> indents(records.size(), 0);
+    std::unordered_set<std::wstring> listed;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ComponentInfo& record = records[i];
+        indents[i] = record.indent;
+        if (record.guid.empty()) continue;
+        std::wstring key = IdentifierKey(record.guid);
+        if (record.isBeta && listed.count(key)) ++indents[i];
+        listed.insert(std::move(key));
+    }
+    return indents;
 }
 
 TickArray InitialUpdateTicks(const ComponentArray& records, const UpdaterSettings& settings) {
     TickArray ticks(records.size(), false);
+    const std::vector<bool> laterBeta =
+        settings.installBeta == 2 ? LaterVersionsListed(records, true) : std::vector<bool>(records.size(), false);
     for (size_t i = 0; i < records.size(); ++i) {
         const ComponentInfo& record = records[i];
         if (record.isGroup) continue;
         bool tick = settings.type == 2 || (settings.type == 1 && record.installed);
         if (record.isBeta && settings.installBeta != 2) tick = false;
-        if (settings.installBeta == 2 && LaterVersionListed(records, i, true)) tick = false;
+        if (laterBeta[i]) tick = false;
         ticks[i] = tick;
     }
     return ticks;
@@ -47,11 +56,13 @@ void FollowUpdateTick(const ComponentArray& records, size_t changed, TickArray* 
     if (changed >= records.size() || ticks->size() != records.size()) return;
     const ComponentInfo& source = records[changed];
     const bool ticked = (*ticks)[changed];
+    if (source.guid.empty()) return;
+    const std::vector<bool> later = LaterVersionsListed(records, false);
     for (size_t i = 0; i < records.size(); ++i) {
         if (i == changed) continue;
-        if (!source.guid.empty() && _wcsicmp(records[i].parentGuid.c_str(), source.guid.c_str()) == 0)
-            (*ticks)[i] = ticked && !LaterVersionListed(records, i, false);
-        else if (SameComponent(records[i], source))
+        if (SameIdentifier(records[i].parentGuid, source.guid))
+            (*ticks)[i] = ticked && !later[i];
+        else if (SameIdentifier(records[i].guid, source.guid))
             (*ticks)[i] = false;
     }
 }

@@ -11,9 +11,9 @@ struct UpdaterSettings;
 
 typedef std::vector<bool> TickArray;
 
-// The row's indent: the record's own, one more for a beta sitting under the stable version
+// The rows' indents: each record's own, one more for a beta sitting under the stable version
 // of the same component listed before it.
-int UpdateRowIndent(const ComponentArray& records, size_t index);
+std::vector<int> UpdateRowIndents(const ComponentArray& records);
 
 // What is ticked when the list is filled: by the automatic-install type every record (2)
 // or every installed one (1); a beta only when betas are installed, and then the stable

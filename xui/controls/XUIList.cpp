@@ -12,6 +12,69 @@
 #include "XUIEngine.h"
 #include "XUIXml.h"
 
+namespace {
+
+// A list view whose check boxes are smaller than a small icon (Wine's are the theme's
+// 13-pixel box) draws them flush against the item's icon and at the top of the row; Windows
+// draws them in cells of a small icon, the box in the middle. This gives the list view such
+// cells with its own boxes centred in them; null when its cells are as large already.
+HIMAGELIST CheckBoxesInIconCells(HIMAGELIST own) {
+    int width = 0, height = 0;
+    if (!own || !ImageList_GetIconSize(own, &width, &height) || width <= 0 || height <= 0) return nullptr;
+    const int cellWidth = std::max(width, GetSystemMetrics(SM_CXSMICON));
+    const int cellHeight = std::max(height, GetSystemMetrics(SM_CYSMICON));
+    if (cellWidth == width && cellHeight == height) return nullptr;
+    const int count = ImageList_GetImageCount(own);
+    HIMAGELIST cells = ImageList_Create(cellWidth, cellHeight, ILC_COLOR32, count, 1);
+    if (!cells) return nullptr;
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = cellWidth;
+    info.bmiHeader.biHeight = -cellHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // Each box drawn on black and on white: the difference is what shows through it.
+    void* blackBits = nullptr;
+    void* whiteBits = nullptr;
+    void* cellBits = nullptr;
+    qln::UniqueBitmap onBlack(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &blackBits, nullptr, 0));
+    qln::UniqueBitmap onWhite(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &whiteBits, nullptr, 0));
+    qln::UniqueBitmap cell(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &cellBits, nullptr, 0));
+    qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
+    const int x = (cellWidth - width) / 2, y = (cellHeight - height) / 2;
+    const size_t pixels = static_cast<size_t>(cellWidth) * static_cast<size_t>(cellHeight);
+    bool ok = onBlack && onWhite && cell && dc;
+    for (int image = 0; ok && image < count; ++image) {
+        const RECT all = {0, 0, cellWidth, cellHeight};
+        for (HBITMAP target : {onBlack.get(), onWhite.get()}) {
+            qln::SelectedObject selected(dc.get(), target);
+            FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(target == onBlack.get() ? BLACK_BRUSH : WHITE_BRUSH)));
+            ImageList_Draw(own, image, dc.get(), x, y, ILD_NORMAL);
+        }
+        GdiFlush();
+        const BYTE* black = static_cast<const BYTE*>(blackBits);
+        const BYTE* white = static_cast<const BYTE*>(whiteBits);
+        BYTE* out = static_cast<BYTE*>(cellBits);
+        for (size_t p = 0; p < pixels * 4; p += 4) {
+            const int seen = std::max({white[p] - black[p], white[p + 1] - black[p + 1], white[p + 2] - black[p + 2], 0});
+            const int alpha = 255 - std::min(seen, 255);
+            for (int c = 0; c < 3; ++c)
+                out[p + c] = static_cast<BYTE>(alpha ? std::min(255, black[p + c] * 255 / alpha) : 0);
+            out[p + 3] = static_cast<BYTE>(alpha);
+        }
+        ok = ImageList_Add(cells, cell.get(), nullptr) >= 0;
+    }
+    if (!ok) {
+        ImageList_Destroy(cells);
+        return nullptr;
+    }
+    return cells;
+}
+
+}  // namespace
+
 // ---- column
 
 int CXUIListCol::QueryTag(const wchar_t* tag, CXUIElement** element) { return QueryOwnTag(tag, L"listcol", element); }
@@ -168,6 +231,11 @@ void CXUIList::Create() {
     // never frees either.
     HIMAGELIST states = window ? reinterpret_cast<HIMAGELIST>(SendMessageW(window, LVM_GETIMAGELIST, LVSIL_STATE, 0))
                                : nullptr;
+    if (HIMAGELIST cells = CheckBoxesInIconCells(states)) {
+        SendMessageW(window, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(cells));
+        ImageList_Destroy(states);
+        states = cells;
+    }
     if (states) RunResources().AtEnd([states]() { ImageList_Destroy(states); });
     if (window && m_useIcons) {
         m_imageList = ImageList_Create(m_imageWidth, m_imageHeight, ILC_COLOR32, 0, 20);

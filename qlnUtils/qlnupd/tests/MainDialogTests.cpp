@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -518,4 +520,97 @@ TEST_F(MainDialogTest, ASecondRunTellsTheUserOnlyWhenStartedByHand) {
             EXPECT_TRUE(Contains(g_questions[0], L"already running"));
         }
     }
+}
+
+// Each picture file goes into the lists' image list once, however many rows show it and
+// however often the lists are filled again; a row without one gets the plain square.
+TEST_F(MainDialogTest, EachPictureIsAddedOnce) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.IconsFolder()));
+    for (const wchar_t* name : {L"a.png", L"b.png"})
+        ASSERT_TRUE(qlntest::WriteFileBytes(place.IconsFolder() + name, ResourceBytes(L"component.png")));
+    auto withPicture = [&](int n, const char* picture) {
+        return SetupItem(n, "C" + std::to_string(n), "/setup.exe", 10, std::string("picture=\"") + picture + "\"");
+    };
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.CatalogueFile(),
+                                        "<qlnupdate>" + withPicture(1, "a.png") + withPicture(2, "A.png") +
+                                            withPicture(3, "b.png") + withPicture(4, "b.png") +
+                                            SetupItem(5, "C5", "/setup.exe", 10) + withPicture(6, "missing.png") +
+                                            "</qlnupdate>"));
+    CMainDlg dialog(&engine, CMainDlg::kFromTrayBalloon, place);
+    xuitest::TimerScript script;
+    script.Add("filled, hidden and restored", [&] {
+        HIMAGELIST images = ListView_GetImageList(Window(dialog, L"updatesList"), LVSIL_SMALL);
+        const int first = ImageList_GetImageCount(images);
+        EXPECT_LE(first, 3);  // a.png, b.png and the plain square
+        EXPECT_EQ(6, Rows(dialog, L"updatesList"));
+        for (int row : {0, 1, 2, 3}) EXPECT_TRUE(RowHasPicture(dialog, L"updatesList", row)) << row;
+        for (int row : {4, 5}) EXPECT_FALSE(RowHasPicture(dialog, L"updatesList", row)) << row;
+        Tick(dialog, L"updatesList", 0, true);
+        Click(dialog, L"btnHide");
+        EXPECT_EQ(5, Rows(dialog, L"updatesList"));
+        Click(dialog, L"urlRestore");
+        EXPECT_EQ(1, Rows(dialog, L"lstHidden"));
+        EXPECT_TRUE(RowHasPicture(dialog, L"lstHidden", 0));
+        EXPECT_EQ(first, ImageList_GetImageCount(images));
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+}
+
+// Every row of the updates list shows its check box whole beside its icon, members indented:
+// the box stands clear of the icon, with room to its right, and level with it.
+TEST_F(MainDialogTest, CheckBoxesStandClearOfTheIcons) {
+    ASSERT_TRUE(qln::CreateFolderTree(place.IconsFolder()));
+    ASSERT_TRUE(qlntest::WriteFileBytes(place.IconsFolder() + L"c.png", ResourceBytes(L"component.png")));
+    const std::string picture = "picture=\"c.png\"";
+    ASSERT_TRUE(qlntest::WriteFileBytes(
+        place.CatalogueFile(),
+        "<qlnupdate>" + Item(1, "Group", "isGroup=\"1\" " + picture) +
+            SetupItem(2, "Member", "/setup.exe", 10, "parentGUID=\"" + Narrow(Guid(1)) + "\" " + picture) +
+            SetupItem(3, "Alone", "/setup.exe", 10, picture) + "</qlnupdate>"));
+    CMainDlg dialog(&engine, CMainDlg::kFromTrayBalloon, place);
+    xuitest::TimerScript script;
+    script.Add("updates", [&] {
+        HWND list = Window(dialog, L"updatesList");
+        EXPECT_EQ(3, Rows(dialog, L"updatesList"));
+        Tick(dialog, L"updatesList", 2, true);
+        Screenshot(dialog, L"qlnupd-main-updates");
+        int stateWidth = 0, stateHeight = 0;
+        EXPECT_TRUE(ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_STATE), &stateWidth, &stateHeight));
+        // The list as painted, read back from its window.
+        RECT client;
+        GetClientRect(list, &client);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        qln::WindowDC screen(list);
+        qln::UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
+        qln::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+        qln::SelectedObject selected(dc.get(), bitmap.get());
+        BitBlt(dc.get(), 0, 0, client.right, client.bottom, screen.get(), 0, 0, SRCCOPY);
+        const COLORREF background = GetNearestColor(dc.get(), GetSysColor(COLOR_WINDOW));
+        for (int row = 0; row < 3; ++row) {
+            RECT icon = {};
+            EXPECT_TRUE(ListView_GetItemRect(list, row, &icon, LVIR_ICON));
+            // What is drawn left of the icon, in its rows, is the check box.
+            RECT box = {icon.left, icon.bottom, 0, icon.top};
+            for (int y = icon.top; y < icon.bottom; ++y)
+                for (int x = std::max(0, static_cast<int>(icon.left) - stateWidth); x < icon.left; ++x)
+                    if (GetPixel(dc.get(), x, y) != background) {
+                        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                               std::max<LONG>(box.bottom, y + 1)};
+                    }
+            EXPECT_GE(box.right - box.left, 11) << "row " << row;
+            EXPECT_GE(box.bottom - box.top, 11) << "row " << row;
+            EXPECT_LT(box.right, icon.left) << "row " << row << ": the box touches the icon at " << icon.left;
+            EXPECT_LE(std::abs((box.top - icon.top) - (icon.bottom - box.bottom)), 1)
+                << "row " << row << ": box rows " << box.top << "-" << box.bottom << ", icon rows " << icon.top << "-"
+                << icon.bottom;
+            EXPECT_TRUE(RowHasPicture(dialog, L"updatesList", row)) << "row " << row;
+        }
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
 }

@@ -88,9 +88,9 @@ TEST(UpdateTicksTest, RowsFollowATick) {
 
 TEST(UpdateTicksTest, ABetaSitsUnderItsStableVersion) {
     const ComponentArray records = Catalogue();
-    EXPECT_EQ(UpdateRowIndent(records, 1), 1);
-    EXPECT_EQ(UpdateRowIndent(records, 2), 2);
+    EXPECT_EQ(UpdateRowIndents(records)[1], 1);
+    EXPECT_EQ(UpdateRowIndents(records)[2], 2);
     // A beta listed alone keeps its own indent.
     const ComponentArray alone = {records[2]};
-    EXPECT_EQ(UpdateRowIndent(alone, 0), 1);
+    EXPECT_EQ(UpdateRowIndents(alone)[0], 1);
 }

@@ -17,6 +17,7 @@
 #include "SilentRun.h"
 #include "TrayIcon.h"
 #include "UpdaterSettings.h"
+#include "UpdateTicks.h"
 #include "UpdaterProgram.h"
 #include "UpdaterStartup.h"
 #include "UpdaterTestSupport.h"
@@ -167,14 +168,15 @@ TEST_F(EngineTest, CatalogueKeepsWhatIsWorthOffering) {
                    Item(11, "E", group) +
                    Item(10, "E10", setup + " parentGUID=\"" + Narrow(Guid(11)) + "\"") +
                    Item(12, "E12", setup + " parentGUID=\"" + Narrow(Guid(11)) + "\""));
-    Hide(Guid(9), L"0");
-    Hide(Guid(11), L"0");
+    // Marks are read as the profile functions read them: quotes dropped, keys in any case.
+    Hide(Guid(9), L"\"0\"");
+    Hide(L"{00001234-0000-4000-8000-00000000000b}", L"0");
     Hide(Guid(10), L"1");
 
     ComponentArray list;
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     EXPECT_EQ((std::vector<std::string>{"A:0", "A2:1", "B6:0", "E:0", "E10:1"}), Rows(list));
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 1, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 1, &list));
     EXPECT_EQ((std::vector<std::string>{"A:0", "A2:1", "A4:1", "B:0", "B6:1", "E:0", "E10:1"}), Rows(list));
     EXPECT_EQ(1, list[1].installed);
 
@@ -185,10 +187,10 @@ TEST_F(EngineTest, CatalogueKeepsWhatIsWorthOffering) {
     // Restoring D shows it again; hiding A2 (ticked) keeps B6 (unticked) shown and E12
     // hidden, though its hidden group heads the list for E10.
     MarkRestored(place, list, {true, false, false});
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 1, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 1, &list));
     EXPECT_EQ((std::vector<std::string>{"A:0", "A2:1", "A4:1", "B:0", "B6:1", "D:0", "E:0", "E10:1"}), Rows(list));
     MarkHidden(place, list, {false, true, false, false, false, false, false, false});
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 1, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 1, &list));
     EXPECT_EQ((std::vector<std::string>{"A:0", "A4:1", "B:0", "B6:1", "D:0", "E:0", "E10:1"}), Rows(list));
 }
 
@@ -209,18 +211,18 @@ TEST_F(EngineTest, InstalledVersionsFromServerFileAndInstalledXml) {
     WriteCatalogue(Item(1, "Server", "setup=\"/a.exe\" " + sameAsFile) +
                    Item(2, "Portable", "portable=\"/p.zip\" version=\"1.5\""));
     ComponentArray list;
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     EXPECT_EQ((std::vector<std::string>{}), Rows(list));  // the portable one has no setup here
 
     place.portable = true;
     qln::CreateFolderTree(place.programFolder + L"common");
     ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<qlncomponents><component id=\"" + Narrow(Guid(2)) +
                                                                    "\" version=\"1.5\"/></qlncomponents>"));
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     EXPECT_EQ((std::vector<std::string>{}), Rows(list));
     ASSERT_TRUE(qlntest::WriteFileBytes(place.InstalledFile(), "<qlncomponents><component id=\"" + Narrow(Guid(2)) +
                                                                    "\" version=\"1.4\"/></qlncomponents>"));
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     ASSERT_EQ((std::vector<std::string>{"Portable:0"}), Rows(list));
     EXPECT_EQ(L"/", list[0].destination);
     EXPECT_EQ(L"1.4", FormatVersion(list[0].installedVersion));
@@ -241,7 +243,7 @@ TEST_F(EngineTest, HostileCatalogueFieldsAreDroppedOrCut) {
         Item(6, longName, ok) +
         Item(7, "longsetup", longSetup));
     ComponentArray list;
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     ASSERT_EQ(5u, list.size());
     for (size_t index = 0; index < 3; ++index) EXPECT_EQ(L"", list[index].picture) << Narrow(list[index].name);
     EXPECT_EQ(L"good.png", list[3].picture);
@@ -254,7 +256,7 @@ TEST_F(EngineTest, HostileCatalogueFieldsAreDroppedOrCut) {
         place.CatalogueFile(),
         "<?xml version=\"1.0\"?><!DOCTYPE qlnupdate [<!ENTITY x SYSTEM \"file:///c:/windows/win.ini\">]>"
         "<qlnupdate>" + Item(8, "&x;", ok) + "</qlnupdate>"));
-    EXPECT_FALSE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    EXPECT_EQ(CatalogueRead::kUnreadable, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     EXPECT_TRUE(list.empty());
 }
 
@@ -264,10 +266,82 @@ TEST_F(EngineTest, FiveThousandItemsParseWithTheirGroups) {
         items += Item(n, "item" + std::to_string(n), "setup=\"/s.exe\" version=\"1.0\" parentGUID=\"" + Narrow(Guid(0)) + "\"");
     WriteCatalogue(items);
     ComponentArray list;
-    ASSERT_TRUE(ParseCatalogue(place, place.CatalogueFile(), 0, &list));
+    ASSERT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 0, &list));
     ASSERT_EQ(5000u, list.size());
     EXPECT_EQ(0, list[0].indent);
     EXPECT_EQ(1, list[4999].indent);
+}
+
+// A catalogue with more entries than a catalogue may hold is refused whole, whatever an
+// earlier parse left; up to the bound every entry counts. The hidden list reads it the same.
+TEST_F(EngineTest, ACatalogueOverTheBoundIsRefusedWhole) {
+    const std::string setup = "setup=\"/s.exe\" version=\"1.0\"";
+    const std::string three = Item(1, "a", setup) + Item(2, "b", setup) + Item(3, "c", setup);
+    struct Case {
+        std::string items;
+        size_t mostItems;
+        CatalogueRead read;
+        size_t rows;
+    } cases[] = {
+        {three, 3, CatalogueRead::kRead, 3},
+        {three, 2, CatalogueRead::kTooLarge, 0},
+        {"", 0, CatalogueRead::kRead, 0},
+        {three, kMostCatalogueItems, CatalogueRead::kRead, 3},
+        {[] {
+             std::string many;
+             for (size_t n = 0; n <= kMostCatalogueItems; ++n) many += "<item/>";
+             return many;
+         }(),
+         kMostCatalogueItems, CatalogueRead::kTooLarge, 0},
+    };
+    for (const Case& c : cases) {
+        WriteCatalogue(c.items);
+        ComponentArray list(1);
+        EXPECT_EQ(c.read, ParseCatalogue(place, place.CatalogueFile(), 0, &list, c.mostItems)) << c.mostItems;
+        EXPECT_EQ(c.rows, list.size()) << c.mostItems;
+    }
+    Hide(Guid(1), L"0");
+    ComponentArray hidden;
+    BuildHiddenList(place, &hidden);
+    EXPECT_TRUE(hidden.empty());
+    WriteCatalogue(three);
+    BuildHiddenList(place, &hidden);
+    EXPECT_EQ(1u, hidden.size());
+}
+
+// Parsing a catalogue and laying out its updates list (row indents, the first ticks, a
+// group ticked with its members) take identifier work in proportion to the records: four
+// times the records, about four times the work, not sixteen.
+TEST_F(EngineTest, ListWorkGrowsWithTheCatalogueNotItsSquare) {
+    UpdaterSettings settings;
+    settings.type = 2;
+    settings.installBeta = 2;
+    auto work = [&](int records) {
+        // Groups of ten: a heading, eight members and a beta of the last member.
+        std::string items, group;
+        for (int n = 0; n < records; ++n) {
+            if (n % 10 == 0) {
+                group = Narrow(Guid(n));
+                items += Item(n, "group", "isGroup=\"1\" version=\"1.0\"");
+            } else {
+                const std::string beta = n % 10 == 9 ? " isBeta=\"1\"" : "";
+                items += Item(n % 10 == 9 ? n - 1 : n, "member", "setup=\"/s.exe\" version=\"1.0\" parentGUID=\"" + group + "\"" + beta);
+            }
+        }
+        WriteCatalogue(items);
+        const size_t before = IdentifierSteps();
+        ComponentArray list;
+        EXPECT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 2, &list));
+        EXPECT_EQ(static_cast<size_t>(records), list.size());
+        const std::vector<int> indents = UpdateRowIndents(list);
+        EXPECT_EQ(2, indents[9]);  // the beta under its stable version, in its group
+        TickArray ticks = InitialUpdateTicks(list, settings);
+        ticks[0] = true;
+        FollowUpdateTick(list, 0, &ticks);
+        return static_cast<double>(IdentifierSteps() - before);
+    };
+    const double small = work(300), large = work(1200);
+    EXPECT_LT(large / small, 5.0) << small << " steps for 300 records, " << large << " for 1200";
 }
 
 TEST_F(EngineTest, InstalledListFromRegistryAndFileSortedByName) {

@@ -112,11 +112,16 @@ TEST_F(ServerTest, CheckFetchesTheCatalogueAndItsIcons) {
 
 TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
     Serve(L"install/update.xml", "");
+    Serve(L"large/install/update.xml",
+          "<qlnupdate>" + Item(1, "A", "setup=\"/a.exe\"") + Item(2, "B", "setup=\"/b.exe\"") +
+              Item(3, "C", "setup=\"/c.exe\"") + "</qlnupdate>");
     struct Case {
         std::wstring server;
         int code;
+        size_t mostItems = kMostCatalogueItems;
     } cases[] = {
         {CaseServer(), 0},                                                // an empty 200
+        {CaseServer() + L"/large", 0, 2},                                 // more entries than allowed
         {StandinUrl(L"https", L"/" + caseName + L"/missing"), kCurlHttpReturnedError},
         {StandinUrl(L"https_untrusted", L"/" + caseName), kCurlPeerFailedVerification},
         {StandinUrl(L"https", L"/_test/goto/http/" + caseName), kCurlUnsupportedProtocol},  // to plain http
@@ -128,6 +133,7 @@ TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
         Recorder recorder;
         CInfoDownloader check(&recorder, place);
         check.SetServer(c.server);
+        check.bounds.catalogueItems = c.mostItems;
         check.Run();
         ASSERT_EQ((std::vector<unsigned>{12, 14}), recorder.Types()) << Narrow(c.server);
         EXPECT_EQ(c.code, recorder.events[1].a) << Narrow(c.server);

@@ -56,7 +56,6 @@ FullScreenVerdict JudgeWindow(const TopLevelWindowFacts& window, HMONITOR monito
 }
 
 std::vector<bool> FullScreenCheck::Check(const std::vector<HMONITOR>& monitors, int osLevel) {
-    m_queries.TopLevelWindows(m_listed);
     m_foreground = m_queries.Foreground();
     if (!Unchanged(monitors, osLevel)) Walk(monitors, osLevel);
     std::vector<bool> answers;
@@ -69,9 +68,7 @@ std::vector<bool> FullScreenCheck::Check(const std::vector<HMONITOR>& monitors, 
 }
 
 bool FullScreenCheck::Unchanged(const std::vector<HMONITOR>& monitors, int osLevel) {
-    if (osLevel != m_osLevel || monitors != m_asked || m_listed != m_walked ||
-        m_foreground != m_walkedForeground)
-        return false;
+    if (osLevel != m_osLevel || monitors != m_asked || m_foreground != m_walkedForeground) return false;
     if (++m_checksSinceWalk >= kWalkEvery) return false;
     for (const MonitorVerdict& verdict : m_verdicts) {
         if (!verdict.decider) continue;
@@ -86,7 +83,6 @@ void FullScreenCheck::Walk(const std::vector<HMONITOR>& monitors, int osLevel) {
     m_asked = monitors;
     m_osLevel = osLevel;
     m_checksSinceWalk = 0;
-    m_walked.swap(m_listed);
     m_walkedForeground = m_foreground;
     m_verdicts.clear();
     size_t undecided = 0;
@@ -102,7 +98,8 @@ void FullScreenCheck::Walk(const std::vector<HMONITOR>& monitors, int osLevel) {
     if (undecided == 0) return;
     const HWND shell = m_queries.ShellWindow();
     const DWORD shellThread = shell ? m_queries.Thread(shell) : 0;
-    for (HWND window : m_walked) {
+    m_queries.TopLevelWindows(m_windows);
+    for (HWND window : m_windows) {
         Judge(window, shell, shellThread, osLevel, &undecided);
         if (undecided == 0) break;
     }

@@ -53,16 +53,16 @@ IWindowQueries& SystemWindowQueries();
 
 // The full-screen check of a set of monitors, which remembers its last walk of the
 // top-level windows. The walk goes from the top and asks JudgeWindow until each monitor
-// has its answer. While the desktop stays as it was, a check costs the listing of the
-// top-level windows, the foreground window and a look at the style and rectangle of the
-// window that decided each monitor. A change of the z-order (a window created, destroyed,
-// raised or lowered), of the foreground (a window shown as programs show them), of the
-// monitors asked or of a deciding window walks again at once. Every kWalkEvery-th check
-// walks anyway, for what the look leaves out: a window shown without activation, moved or
-// restyled in place above the deciding one.
+// has its answer; listing the windows alone costs a query per window of another program.
+// So while the desktop stays as it was, a check only looks at the foreground window and
+// at the style and rectangle of the window that decided each monitor: a change of the
+// foreground (a window shown, closed or brought forward as programs do), of the monitors
+// asked or of a deciding window walks again at once. Every kWalkEvery-th check walks
+// anyway, for what the look leaves out: a window shown without activation, moved or
+// restyled above the deciding one.
 class FullScreenCheck {
 public:
-    static constexpr int kWalkEvery = 20;
+    static constexpr int kWalkEvery = 10;
 
     explicit FullScreenCheck(IWindowQueries& queries) : m_queries(queries) {}
     // One answer per monitor, in their order; an unknown monitor is not full-screen.
@@ -84,8 +84,7 @@ private:
     void Judge(HWND window, HWND shell, DWORD shellThread, int osLevel, size_t* undecided);
 
     IWindowQueries& m_queries;
-    std::vector<HWND> m_listed;   // this check's listing
-    std::vector<HWND> m_walked;   // the listing the last walk went over
+    std::vector<HWND> m_windows;  // the walk's listing; its room is kept between walks
     HWND m_foreground = nullptr;  // this check's foreground window
     HWND m_walkedForeground = nullptr;  // the last walk's
     std::vector<HMONITOR> m_asked;

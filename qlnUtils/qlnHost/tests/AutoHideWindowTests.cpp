@@ -139,7 +139,7 @@ struct CountingQueries : IWindowQueries {
     int count = 0;
 };
 
-TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndEveryChangeShowsWithinACheck) {
+TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndChangesStillShow) {
     // Hidden windows above, as every program keeps some, and a toolbar-like tool window.
     std::vector<std::unique_ptr<TestWindow>> hidden;
     for (int i = 0; i < 8; ++i) hidden.emplace_back(new TestWindow(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, false));
@@ -151,11 +151,11 @@ TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndEveryChangeShowsWi
     const int level = HostOsLevel();
     ASSERT_EQ(std::vector<bool>({true, true}), check.Check(asked, level));
 
-    // The listing, the foreground, and the deciding window's style and rectangle.
+    // The foreground, and the deciding window's style and rectangle.
     const int checks = FullScreenCheck::kWalkEvery - 2;
     queries.count = 0;
     for (int i = 0; i < checks; ++i) EXPECT_TRUE(check.Check(asked, level)[0]);
-    EXPECT_LE(queries.count, 4 * checks);
+    EXPECT_LE(queries.count, 3 * checks);
 
     const HWND cover = covering.Handle();
     const RECT full = monitorRect;
@@ -165,8 +165,13 @@ TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndEveryChangeShowsWi
         std::function<void()> change;
         bool fullScreen;
     };
-    const Step steps[] = {
-        {"a smaller window in front", [&] { front.reset(new TestWindow(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, true)); },
+    // What programs do to their windows shows at the next check.
+    const Step atOnce[] = {
+        {"a smaller window shown in front",
+         [&] {
+             front.reset(new TestWindow(0, RECT{100, 100, 400, 300}, false));
+             ShowWindow(front->Handle(), SW_SHOW);
+         },
          false},
         {"it goes", [&] { front.reset(); }, true},
         {"one pixel short",
@@ -182,21 +187,33 @@ TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndEveryChangeShowsWi
          },
          true},
         {"hidden", [&] { ShowWindow(cover, SW_HIDE); }, false},
-        {"shown as programs show windows", [&] { ShowWindow(cover, SW_SHOW); }, true},
+        {"shown", [&] { ShowWindow(cover, SW_SHOW); }, true},
     };
-    for (const Step& step : steps) {
+    for (const Step& step : atOnce) {
         SCOPED_TRACE(step.name);
         step.change();
         EXPECT_EQ(step.fullScreen, check.Check(asked, level)[0]);
     }
-
-    // A window shown in place above, with the z-order as it was, counts within a round of
-    // walks.
-    SetWindowPos(hidden[0]->Handle(), nullptr, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    bool answer = true;
-    for (int i = 0; i < FullScreenCheck::kWalkEvery && answer; ++i) answer = check.Check(asked, level)[0];
-    EXPECT_FALSE(answer);
+    // A window that comes without activation shows within a round of checks.
+    const Step withinARound[] = {
+        {"a topmost window shown in front without activation",
+         [&] { front.reset(new TestWindow(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, true)); }, false},
+        {"it goes", [&] { front.reset(); }, true},
+        {"one shown in place above",
+         [&] {
+             SetWindowPos(hidden[0]->Handle(), nullptr, 0, 0, 0, 0,
+                          SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+         },
+         false},
+    };
+    for (const Step& step : withinARound) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        bool answer = !step.fullScreen;
+        for (int i = 0; i < FullScreenCheck::kWalkEvery && answer != step.fullScreen; ++i)
+            answer = check.Check(asked, level)[0];
+        EXPECT_EQ(step.fullScreen, answer);
+    }
 }
 
 // Records the watch's answers; may leave the watch, or take another client out, from

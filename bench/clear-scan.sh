@@ -12,9 +12,7 @@ files=${QLN_BENCH_FILES:-200000}
 scan=$(bench_exe bench_clear_scan)
 base_scan=
 if [ -n "${QLN_BENCH_BASE_BUILD:-}" ]; then
-  base_scan=$(find "$QLN_BENCH_BASE_BUILD" \( -name wine -o -name bench-wine -o -name run-wine \) -prune -o \
-                -name bench_clear_scan.exe -print | head -n 1)
-  [ -n "$base_scan" ] || { echo "bench: no bench_clear_scan.exe in $QLN_BENCH_BASE_BUILD" >&2; exit 1; }
+  base_scan=$(bench_exe_in "$QLN_BENCH_BASE_BUILD" bench_clear_scan) || exit 1
 fi
 
 tree=$WINEPREFIX/drive_c/bench-tree

@@ -1,12 +1,14 @@
 # What the host benches share; sourced after bench_init.
-#   bench_host_folder DIR   a portable host in DIR (a folder of drive C:) beside the stand-in
-#                           launch bar, with our bare window program
+#   bench_host_folder DIR [BUILD]
+#                           a portable host in DIR (a folder of drive C:) beside the stand-in
+#                           launch bar, with our bare window program; the host and launch
+#                           bar from BUILD (a build folder, default this bench's)
 #   bench_host_store FILE   the store they start from: two toolbars of the stand-in, docked
 #                           top and bottom, auto-hide off
 
 bench_host_folder() {
-  local folder=$1 host
-  host=$(bench_exe qlnHost)
+  local folder=$1 build=${2:-$bench_build} host
+  host=$(bench_exe_in "$build" qlnHost)
   mkdir -p "$folder/profile"
   cp "$host" "$folder/qlnHost.exe"
   cp "$(dirname "$host")/qln-standin.dll" "$folder/qln.dll"

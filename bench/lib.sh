@@ -1,8 +1,10 @@
 # Shared helpers of the bench scripts; source from bash after `set -euo pipefail`.
 #   bench_init NAME         build the project (as the README's set-up does) into
 #                           $QLN_BUILD_DIR (default build/) and start a private Wine
-#                           session for this bench, ended when the script exits
+#                           session for this bench, ended when the script exits; on the
+#                           X display QLN_DISPLAY names, else on an Xvfb of its own
 #   bench_exe TARGET        path of a built program (qlnHost, bench_launch, ...)
+#   bench_exe_in DIR TARGET the same in another build folder (QLN_BENCH_BASE_BUILD)
 #   bench_median            median of the numbers on stdin, one a line
 #   bench_ratio LABEL A B   prints "LABEL: A/B" with two decimals; the last line of a bench
 #   bench_cpu_ns PID        CPU time of a process so far, all its threads (ended ones too),
@@ -27,19 +29,20 @@ bench_init() {
   qln_wine_stop "$bench_root"
   rm -rf "$bench_root/prefix"
   trap 'qln_wine_stop "$bench_root"' EXIT
-  unset QLN_DISPLAY
   qln_wine_session "$bench_root"
   # Wine's own services start with the first program; let them settle before measuring.
   wine cmd /c exit >/dev/null 2>&1 || true
   sleep 2
 }
 
-bench_exe() {
+bench_exe() { bench_exe_in "$bench_build" "$1"; }
+
+bench_exe_in() {
   local found
   # The Wine folders hold whole prefixes (and the benches' trees): not searched.
-  found=$(find "$bench_build" \( -name wine -o -name bench-wine -o -name run-wine \) -prune -o \
-            -name "$1.exe" -print | head -n 1)
-  [ -n "$found" ] || { echo "bench: $1.exe was not built" >&2; return 1; }
+  found=$(find "$1" \( -name wine -o -name bench-wine -o -name run-wine \) -prune -o \
+            -name "$2.exe" -print | head -n 1)
+  [ -n "$found" ] || { echo "bench: $2.exe was not built in $1" >&2; return 1; }
   echo "$found"
 }
 

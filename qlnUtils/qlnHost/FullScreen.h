@@ -29,11 +29,72 @@ enum class FullScreenVerdict {
 // application, so it never counts; at level 5 neither do the system's core windows.
 FullScreenVerdict JudgeWindow(const TopLevelWindowFacts& window, HMONITOR monitor, const RECT& monitorRect, int osLevel);
 
-// Walks the top-level windows from the top and asks JudgeWindow until one counts.
-bool IsMonitorFullScreen(HMONITOR monitor, int osLevel);
+// The window queries of the full-screen check. Each one about another program's window
+// is a round trip to the window manager, which is what a check costs.
+class IWindowQueries {
+public:
+    // The top-level windows in z-order, the top first.
+    virtual void TopLevelWindows(std::vector<HWND>& windows) = 0;
+    virtual HWND Foreground() = 0;
+    virtual LONG_PTR Style(HWND window, int index) = 0;  // GWL_STYLE or GWL_EXSTYLE
+    virtual bool Rect(HWND window, RECT* rect) = 0;
+    virtual HMONITOR Monitor(HWND window) = 0;  // nearest
+    virtual bool HasParent(HWND window) = 0;
+    virtual DWORD Thread(HWND window) = 0;
+    virtual bool HasClass(HWND window, const wchar_t* name) = 0;
+    virtual HWND ShellWindow() = 0;
+    virtual bool MonitorRect(HMONITOR monitor, RECT* rect) = 0;
 
-// The same for several monitors in one walk, which ends once each has its answer:
-// one per monitor, in their order.
+protected:
+    ~IWindowQueries() = default;
+};
+
+IWindowQueries& SystemWindowQueries();
+
+// The full-screen check of a set of monitors, which remembers its last walk of the
+// top-level windows. The walk goes from the top and asks JudgeWindow until each monitor
+// has its answer; listing the windows alone costs a query per window of another program.
+// So while the desktop stays as it was, a check only looks at the foreground window and
+// at the style and rectangle of the window that decided each monitor: a change of the
+// foreground (a window shown, closed or brought forward as programs do), of the monitors
+// asked or of a deciding window walks again at once. Every kWalkEvery-th check walks
+// anyway, for what the look leaves out: a window shown without activation, moved or
+// restyled above the deciding one.
+class FullScreenCheck {
+public:
+    static constexpr int kWalkEvery = 10;
+
+    explicit FullScreenCheck(IWindowQueries& queries) : m_queries(queries) {}
+    // One answer per monitor, in their order; an unknown monitor is not full-screen.
+    std::vector<bool> Check(const std::vector<HMONITOR>& monitors, int osLevel);
+
+private:
+    struct MonitorVerdict {
+        HMONITOR monitor;
+        RECT rect;
+        bool decided;
+        bool fullScreen;
+        HWND decider;  // the first counting window, whose look keeps the answer
+        LONG_PTR deciderStyle;
+        RECT deciderRect;
+    };
+
+    bool Unchanged(const std::vector<HMONITOR>& monitors, int osLevel);
+    void Walk(const std::vector<HMONITOR>& monitors, int osLevel);
+    void Judge(HWND window, HWND shell, DWORD shellThread, int osLevel, size_t* undecided);
+
+    IWindowQueries& m_queries;
+    std::vector<HWND> m_windows;  // the walk's listing; its room is kept between walks
+    HWND m_foreground = nullptr;  // this check's foreground window
+    HWND m_walkedForeground = nullptr;  // the last walk's
+    std::vector<HMONITOR> m_asked;
+    std::vector<MonitorVerdict> m_verdicts;
+    int m_osLevel = -1;
+    int m_checksSinceWalk = 0;
+};
+
+// One walk, without memory.
+bool IsMonitorFullScreen(HMONITOR monitor, int osLevel);
 std::vector<bool> AreMonitorsFullScreen(const std::vector<HMONITOR>& monitors, int osLevel);
 
 // A toolbar that follows whether a full-screen window covers its monitor.
@@ -47,9 +108,9 @@ protected:
     ~IFullScreenClient() = default;
 };
 
-// The full-screen check of the whole thread: one timer and one walk of the top-level
-// windows per tick for all its toolbars, however many there are, instead of one per
-// toolbar. The timer runs only while a toolbar follows it.
+// The full-screen check of the whole thread: one timer and one check per tick for all
+// its toolbars, however many there are, instead of one per toolbar. The timer runs only
+// while a toolbar follows it.
 class FullScreenWatch {
 public:
     // The watch of the calling thread, whose toolbars all share it.
@@ -65,6 +126,7 @@ private:
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
 
     std::vector<IFullScreenClient*> m_clients;
+    FullScreenCheck m_check{SystemWindowQueries()};
     UINT_PTR m_timer = 0;
 };
 

@@ -2,6 +2,7 @@
 // the full-screen walk over real top-level windows, and the show/hide calls.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,103 @@ TEST_F(FullScreenWindows, TheShellsDesktopIsNoFullScreenApplication) {
     SetWindowPos(shell, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     qlntest::PumpMessages(50);
     EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
+}
+
+// Answers the full-screen check's queries from the system and counts them.
+struct CountingQueries : IWindowQueries {
+    void TopLevelWindows(std::vector<HWND>& windows) override {
+        ++count;
+        system.TopLevelWindows(windows);
+    }
+    HWND Foreground() override { return ++count, system.Foreground(); }
+    LONG_PTR Style(HWND window, int index) override { return ++count, system.Style(window, index); }
+    bool Rect(HWND window, RECT* rect) override { return ++count, system.Rect(window, rect); }
+    HMONITOR Monitor(HWND window) override { return ++count, system.Monitor(window); }
+    bool HasParent(HWND window) override { return ++count, system.HasParent(window); }
+    DWORD Thread(HWND window) override { return ++count, system.Thread(window); }
+    bool HasClass(HWND window, const wchar_t* name) override { return ++count, system.HasClass(window, name); }
+    HWND ShellWindow() override { return ++count, system.ShellWindow(); }
+    bool MonitorRect(HMONITOR monitor, RECT* rect) override { return ++count, system.MonitorRect(monitor, rect); }
+
+    IWindowQueries& system = SystemWindowQueries();
+    int count = 0;
+};
+
+TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndChangesStillShow) {
+    // Hidden windows above, as every program keeps some, and a toolbar-like tool window.
+    std::vector<std::unique_ptr<TestWindow>> hidden;
+    for (int i = 0; i < 8; ++i) hidden.emplace_back(new TestWindow(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, false));
+    TestWindow covering(0, monitorRect, true);
+    TestWindow tool(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, RECT{0, 0, 200, 30}, true);
+    CountingQueries queries;
+    FullScreenCheck check(queries);
+    const std::vector<HMONITOR> asked = {monitor, monitor};
+    const int level = HostOsLevel();
+    ASSERT_EQ(std::vector<bool>({true, true}), check.Check(asked, level));
+
+    // The foreground, and the deciding window's style and rectangle.
+    const int checks = FullScreenCheck::kWalkEvery - 2;
+    queries.count = 0;
+    for (int i = 0; i < checks; ++i) EXPECT_TRUE(check.Check(asked, level)[0]);
+    EXPECT_LE(queries.count, 3 * checks);
+
+    const HWND cover = covering.Handle();
+    const RECT full = monitorRect;
+    std::unique_ptr<TestWindow> front;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool fullScreen;
+    };
+    // What programs do to their windows shows at the next check.
+    const Step atOnce[] = {
+        {"a smaller window shown in front",
+         [&] {
+             front.reset(new TestWindow(0, RECT{100, 100, 400, 300}, false));
+             ShowWindow(front->Handle(), SW_SHOW);
+         },
+         false},
+        {"it goes", [&] { front.reset(); }, true},
+        {"one pixel short",
+         [&] {
+             SetWindowPos(cover, nullptr, full.left, full.top, full.right - full.left, full.bottom - full.top - 1,
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+         },
+         false},
+        {"covering again",
+         [&] {
+             SetWindowPos(cover, nullptr, full.left, full.top, full.right - full.left, full.bottom - full.top,
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+         },
+         true},
+        {"hidden", [&] { ShowWindow(cover, SW_HIDE); }, false},
+        {"shown", [&] { ShowWindow(cover, SW_SHOW); }, true},
+    };
+    for (const Step& step : atOnce) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(step.fullScreen, check.Check(asked, level)[0]);
+    }
+    // A window that comes without activation shows within a round of checks.
+    const Step withinARound[] = {
+        {"a topmost window shown in front without activation",
+         [&] { front.reset(new TestWindow(WS_EX_TOPMOST, RECT{100, 100, 400, 300}, true)); }, false},
+        {"it goes", [&] { front.reset(); }, true},
+        {"one shown in place above",
+         [&] {
+             SetWindowPos(hidden[0]->Handle(), nullptr, 0, 0, 0, 0,
+                          SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+         },
+         false},
+    };
+    for (const Step& step : withinARound) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        bool answer = !step.fullScreen;
+        for (int i = 0; i < FullScreenCheck::kWalkEvery && answer != step.fullScreen; ++i)
+            answer = check.Check(asked, level)[0];
+        EXPECT_EQ(step.fullScreen, answer);
+    }
 }
 
 // Records the watch's answers; may leave the watch, or take another client out, from

@@ -2,6 +2,8 @@
 
 #include <uxtheme.h>
 
+#include "Handles.h"
+
 namespace qlnhost {
 
 namespace {
@@ -18,6 +20,14 @@ constexpr DWORD kBlurBehindEnable = 1;  // DWM_BB_ENABLE
 using EnableBlurFunction = HRESULT(WINAPI*)(HWND, const BlurBehind*);
 using CompositionFunction = BOOL(WINAPI*)();
 
+// The desktop window manager's library, loaded at its first use and kept from then on:
+// every toolbar asks it for glass as it starts and the taskbar look for colours as it
+// paints, and loading it for each question cost more than the question.
+HMODULE DwmLibrary() {
+    static const qln::UniqueModule library(LoadLibraryW(L"dwmapi.dll"));
+    return library.get();
+}
+
 class SystemDesktopImpl : public Desktop {
 public:
     bool CompositionActive() override {
@@ -29,21 +39,16 @@ public:
         return result;
     }
     bool ReadColorization(Colorization* out) override {
-        HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+        HMODULE dwm = DwmLibrary();
         if (!dwm) return false;
-        auto function = reinterpret_cast<ColorizationExport>(GetProcAddress(dwm, MAKEINTRESOURCEA(127)));
-        const bool result = CallColorization(function, out);
-        FreeLibrary(dwm);
-        return result;
+        return CallColorization(reinterpret_cast<ColorizationExport>(GetProcAddress(dwm, MAKEINTRESOURCEA(127))), out);
     }
     bool EnableBlurBehind(HWND window, bool enable) override {
-        HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+        HMODULE dwm = DwmLibrary();
         if (!dwm) return false;
         auto function = reinterpret_cast<EnableBlurFunction>(GetProcAddress(dwm, "DwmEnableBlurBehindWindow"));
         BlurBehind blur = {kBlurBehindEnable, enable ? TRUE : FALSE, nullptr, FALSE};
-        const bool result = function && SUCCEEDED(function(window, &blur));
-        FreeLibrary(dwm);
-        return result;
+        return function && SUCCEEDED(function(window, &blur));
     }
     bool UpdateLayered(HWND window, POINT position, SIZE size, HDC source, BYTE alpha) override {
         if (!source) return false;

@@ -258,7 +258,9 @@ LRESULT CALLBACK CQlnHostWindow::WindowProc(HWND window, UINT message, WPARAM wP
 
 void CQlnHostWindow::OnCreate() {
     ++m_context->liveToolbars;
-    ApplyThemeType(m_settings.themeType);
+    // The window was made with the look's frame styles: its frame and size need refreshing
+    // only when the look takes them away.
+    if (!OpenLook(m_settings.themeType)) RefreshFrame();
     if (auto site = qln::QueryAs<IObjectWithSite>(m_band.Get(), IID_IObjectWithSite))
         site->SetSite(static_cast<IInputObjectSite*>(this));
     if (m_osLevel >= 2) {

@@ -121,6 +121,11 @@ private:
     // Painting (HostWindowPaint.cpp): the look, layered drawing and glass.
     qlnhost::ToolbarLookState LookState() const;
     void ApplyThemeType(UINT themeType);
+    // Opens the look's themes and takes its layout values; true when the window's frame
+    // styles already are the look's.
+    bool OpenLook(UINT themeType);
+    // Gives the window the look's frame styles and lays it out again at its size.
+    void RefreshFrame();
     void RecomputeLayout();
     void SetLayered(bool layered);
     void ApplyBlurBehind(bool callBack);

@@ -35,18 +35,42 @@ RECT CQlnHostWindow::BandRectInClient() const {
 
 void CQlnHostWindow::RecomputeLayout() { m_layout = m_painter.Layout(LookState()); }
 
+namespace {
+
+// A skin or the taskbar look draws its own edges: no sizing frame.
+bool WantsFrame(int drawingMode, UINT themeType) { return drawingMode != 1 && themeType != kLookTaskbar; }
+
+LONG_PTR FramedStyle(LONG_PTR style, bool frame) {
+    return frame ? (style | WS_THICKFRAME) : (style & ~LONG_PTR(WS_THICKFRAME));
+}
+
+LONG_PTR FramedExStyle(LONG_PTR exStyle, bool frame) {
+    return frame ? (exStyle | WS_EX_WINDOWEDGE) : (exStyle & ~LONG_PTR(WS_EX_WINDOWEDGE));
+}
+
+}  // namespace
+
 void CQlnHostWindow::ApplyThemeType(UINT themeType) {
+    OpenLook(themeType);
+    RefreshFrame();
+}
+
+bool CQlnHostWindow::OpenLook(UINT themeType) {
     m_settings.themeType = themeType;
     m_themeOpening = true;  // setting the window's theme sends WM_THEMECHANGED
     m_painter.OpenThemes(m_window, themeType, m_osLevel);
     m_themeOpening = false;
     RecomputeLayout();
-    // A skin or the taskbar look draws its own edges: no sizing frame.
-    const bool frame = m_painter.Mode(LookState()) != 1 && themeType != kLookTaskbar;
-    LONG_PTR style = GetWindowLongPtrW(m_window, GWL_STYLE);
-    LONG_PTR exStyle = GetWindowLongPtrW(m_window, GWL_EXSTYLE);
-    style = frame ? (style | WS_THICKFRAME) : (style & ~LONG_PTR(WS_THICKFRAME));
-    exStyle = frame ? (exStyle | WS_EX_WINDOWEDGE) : (exStyle & ~LONG_PTR(WS_EX_WINDOWEDGE));
+    const bool frame = WantsFrame(m_painter.Mode(LookState()), themeType);
+    const LONG_PTR style = GetWindowLongPtrW(m_window, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(m_window, GWL_EXSTYLE);
+    return FramedStyle(style, frame) == style && FramedExStyle(exStyle, frame) == exStyle;
+}
+
+void CQlnHostWindow::RefreshFrame() {
+    const bool frame = WantsFrame(m_painter.Mode(LookState()), m_settings.themeType);
+    const LONG_PTR style = FramedStyle(GetWindowLongPtrW(m_window, GWL_STYLE), frame);
+    const LONG_PTR exStyle = FramedExStyle(GetWindowLongPtrW(m_window, GWL_EXSTYLE), frame);
     SetWindowLongPtrW(m_window, GWL_STYLE, style);
     SetWindowLongPtrW(m_window, GWL_EXSTYLE, exStyle);
     RedrawWindow(m_window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "DibSection.h"
 #include "Handles.h"
 #include "XUIEngine.h"
 
@@ -112,17 +113,9 @@ Kit::CursorPlace Kit::WhereIsCursor(HWND window) {
 }
 
 qln::UniqueBitmap Kit::DrawNamedImage(CXUIElement* element, const wchar_t* name, int width, int height) {
-    if (width <= 0 || height <= 0) return qln::UniqueBitmap();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    qln::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return qln::UniqueBitmap();
+    qln::UniqueBitmap bitmap = qln::CreateTopDownDib32(width, height, &bits);
+    if (!bitmap) return qln::UniqueBitmap();
     ZeroMemory(bits, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
     if (!dc) return qln::UniqueBitmap();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "DibSection.h"
 #include "Handles.h"
 #include "XUIControlKit.h"
 #include "XUIEngine.h"
@@ -28,20 +29,13 @@ HIMAGELIST CheckBoxesInIconCells(HIMAGELIST own) {
     HIMAGELIST cells = ImageList_Create(cellWidth, cellHeight, ILC_COLOR32, count, 1);
     if (!cells) return nullptr;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = cellWidth;
-    info.bmiHeader.biHeight = -cellHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     // Each box drawn on black and on white: the difference is what shows through it.
     void* blackBits = nullptr;
     void* whiteBits = nullptr;
     void* cellBits = nullptr;
-    qln::UniqueBitmap onBlack(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &blackBits, nullptr, 0));
-    qln::UniqueBitmap onWhite(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &whiteBits, nullptr, 0));
-    qln::UniqueBitmap cell(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &cellBits, nullptr, 0));
+    qln::UniqueBitmap onBlack = qln::CreateTopDownDib32(cellWidth, cellHeight, &blackBits);
+    qln::UniqueBitmap onWhite = qln::CreateTopDownDib32(cellWidth, cellHeight, &whiteBits);
+    qln::UniqueBitmap cell = qln::CreateTopDownDib32(cellWidth, cellHeight, &cellBits);
     qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
     const int x = (cellWidth - width) / 2, y = (cellHeight - height) / 2;
     const size_t pixels = static_cast<size_t>(cellWidth) * static_cast<size_t>(cellHeight);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "DibSection.h"
 #include "VmDIB.h"
 
 namespace qlnhost {
@@ -33,16 +34,9 @@ bool PaintBuffer::Create(int width, int height) {
     if (uint64_t(width) * uint64_t(height) * 4 > kMaxBufferBytes) return false;
     qln::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
     if (!dc) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    qln::UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return false;
+    qln::UniqueBitmap bitmap = qln::CreateTopDownDib32(width, height, &bits);
+    if (!bitmap) return false;
     m_bitmap = std::move(bitmap);
     m_dc = std::move(dc);
     m_selection.emplace(m_dc.get(), m_bitmap.get());

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DibSection.h"
+
 namespace vmdibtest {
 
 std::ostream& operator<<(std::ostream& out, const Bgra& pixel) {
@@ -98,15 +100,8 @@ std::string ResourceBytes(const wchar_t* name) {
 }
 
 Canvas::Canvas(int width, int height, Bgra fill) : m_width(width), m_height(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bitmap = qln::CreateTopDownDib32(width, height, &bits).release();
     m_bits = static_cast<BYTE*>(bits);
     m_dc = CreateCompatibleDC(nullptr);
     if (m_bitmap && m_dc) {

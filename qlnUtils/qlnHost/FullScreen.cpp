@@ -142,8 +142,17 @@ std::vector<bool> AreMonitorsFullScreen(const std::vector<HMONITOR>& monitors, i
     return FullScreenCheck(SystemWindowQueries()).Check(monitors, osLevel);
 }
 
+namespace {
+
+const wchar_t kWatchWindowClass[] = L"qlnHostFullScreenWatch";
+const UINT kAnswersMessage = WM_APP + 1;
+
+}  // namespace
+
+FullScreenWatch::~FullScreenWatch() { Stop(); }
+
 FullScreenWatch& FullScreenWatch::ForThisThread() {
-    // Toolbars live on the thread that created them, and so does a thread timer.
+    // Toolbars live on the thread that created them, and the watch answers them there.
     static thread_local FullScreenWatch watch;
     return watch;
 }
@@ -151,32 +160,138 @@ FullScreenWatch& FullScreenWatch::ForThisThread() {
 void FullScreenWatch::Add(IFullScreenClient* client) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return;
     m_clients.push_back(client);
-    if (!m_timer) m_timer = SetTimer(nullptr, 0, kFullScreenTimerMs, OnTimer);
+    if (m_window) {
+        MonitorsChanged();
+    } else {
+        Start();
+    }
 }
 
 void FullScreenWatch::Remove(IFullScreenClient* client) {
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
-    if (m_clients.empty() && m_timer) {
-        KillTimer(nullptr, m_timer);
-        m_timer = 0;
+    if (m_clients.empty())
+        Stop();
+    else
+        MonitorsChanged();
+}
+
+void FullScreenWatch::MonitorsChanged() {
+    if (!m_window) return;
+    std::vector<HMONITOR> monitors = ClientMonitors();
+    if (monitors == m_handedOver) return;
+    m_handedOver = monitors;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_asked.swap(monitors);
+}
+
+std::vector<HMONITOR> FullScreenWatch::ClientMonitors() const {
+    std::vector<HMONITOR> monitors;
+    for (IFullScreenClient* client : m_clients) monitors.push_back(client->FullScreenMonitor());
+    return monitors;
+}
+
+void FullScreenWatch::Start() {
+    static const ATOM registered = [] {
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kWatchWindowClass;
+        return RegisterClassExW(&windowClass);
+    }();
+    if (!registered) return;
+    m_window = CreateWindowExW(0, kWatchWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), this);
+    if (!m_window) return;
+    m_osLevel = HostOsLevel();
+    m_handedOver = ClientMonitors();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_asked = m_handedOver;
+        m_answered.clear();
+        m_answers.clear();
     }
+    m_stop = false;
+    if (!m_worker.Start(RunChecks, this)) Stop();
+}
+
+void FullScreenWatch::Stop() {
+    // The worker only posts, so waiting for it (one sleep at most) cannot deadlock.
+    m_stop = true;
+    m_worker.Join();
+    if (m_window) DestroyWindow(m_window);  // with any news still queued
+    m_window = nullptr;
+    m_handedOver.clear();
+}
+
+unsigned __stdcall FullScreenWatch::RunChecks(void* parameter) {
+    static_cast<FullScreenWatch*>(parameter)->CheckUntilStopped();
+    return 0;
+}
+
+void FullScreenWatch::CheckUntilStopped() {
+    FullScreenCheck check(SystemWindowQueries());
+    std::vector<HMONITOR> monitors, told;
+    std::vector<bool> toldAnswers;
+    for (;;) {
+        // Not an alertable or message wait: under Wine those go through the window manager.
+        Sleep(kFullScreenTimerMs);
+        if (m_stop) return;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_asked != monitors) monitors = m_asked;
+        }
+        const std::vector<bool> answers = check.Check(monitors, m_osLevel);
+        if (monitors == told && answers == toldAnswers) continue;
+        told = monitors;
+        toldAnswers = answers;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_answered = told;
+            m_answers = toldAnswers;
+        }
+        PostMessageW(m_window, kAnswersMessage, 0, 0);
+    }
+}
+
+LRESULT CALLBACK FullScreenWatch::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == kAnswersMessage) {
+        auto* watch = reinterpret_cast<FullScreenWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (watch) watch->OnAnswers();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void FullScreenWatch::OnAnswers() {
+    std::vector<HMONITOR> monitors;
+    std::vector<bool> answers;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        monitors = m_answered;
+        answers = m_answers;
+    }
+    Answer(monitors, answers);
 }
 
 void FullScreenWatch::CheckNow() {
-    if (m_clients.empty()) return;
-    // A client may leave while it acts on its answer (its window destroyed): work on a copy
-    // and skip those gone.
-    const std::vector<IFullScreenClient*> clients = m_clients;
-    std::vector<HMONITOR> monitors;
-    for (IFullScreenClient* client : clients) monitors.push_back(client->FullScreenMonitor());
-    const std::vector<bool> answers = m_check.Check(monitors, HostOsLevel());
-    for (size_t i = 0; i < clients.size(); ++i) {
-        if (std::find(m_clients.begin(), m_clients.end(), clients[i]) != m_clients.end())
-            clients[i]->OnFullScreenChecked(answers[i]);
-    }
+    const std::vector<HMONITOR> monitors = ClientMonitors();
+    Answer(monitors, AreMonitorsFullScreen(monitors, HostOsLevel()));
 }
 
-void CALLBACK FullScreenWatch::OnTimer(HWND, UINT, UINT_PTR, DWORD) { ForThisThread().CheckNow(); }
+void FullScreenWatch::Answer(const std::vector<HMONITOR>& monitors, const std::vector<bool>& answers) {
+    // A client may leave while it acts on its answer (its window destroyed): work on a copy
+    // and skip those gone. One whose monitor was not checked yet hears with the next answer.
+    const std::vector<IFullScreenClient*> clients = m_clients;
+    for (IFullScreenClient* client : clients) {
+        if (std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end()) continue;
+        auto asked = std::find(monitors.begin(), monitors.end(), client->FullScreenMonitor());
+        if (asked != monitors.end()) client->OnFullScreenChecked(answers[asked - monitors.begin()]);
+    }
+}
 
 bool WantsTopmost(bool onFullScreen, bool fullScreen, bool alwaysOnTop) {
     if (onFullScreen) return true;

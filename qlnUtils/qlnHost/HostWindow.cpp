@@ -489,6 +489,7 @@ MinimumSize CQlnHostWindow::MinimumWindowSize() const {
 
 void CQlnHostWindow::Layout(const RECT* given) {
     if (!m_window) return;
+    FullScreenWatch::ForThisThread().MonitorsChanged();  // the monitor may be another now
     RECT rect;
     if (given)
         rect = *given;

@@ -88,26 +88,24 @@ void FullScreenCheck::Walk(const std::vector<HMONITOR>& monitors, int osLevel) {
     size_t undecided = 0;
     for (HMONITOR monitor : monitors) {
         // An unknown monitor, or one asked twice, is answered without the walk.
-        RECT rect = {};
-        const bool known = monitor && m_queries.MonitorRect(monitor, &rect);
         const bool repeated = std::any_of(m_verdicts.begin(), m_verdicts.end(),
                                           [&](const MonitorVerdict& m) { return m.monitor == monitor; });
-        m_verdicts.push_back({monitor, rect, !known || repeated, false, nullptr, 0, {}});
-        if (known && !repeated) ++undecided;
+        RECT rect = {};
+        const bool known = !repeated && monitor && m_queries.MonitorRect(monitor, &rect);
+        m_verdicts.push_back({monitor, rect, !known, false, nullptr, 0, {}});
+        if (known) ++undecided;
     }
     if (undecided == 0) return;
-    const HWND shell = m_queries.ShellWindow();
-    const DWORD shellThread = shell ? m_queries.Thread(shell) : 0;
+    ShellDesktop shell;
     m_queries.TopLevelWindows(m_windows);
     for (HWND window : m_windows) {
-        Judge(window, shell, shellThread, osLevel, &undecided);
+        Judge(window, &shell, osLevel, &undecided);
         if (undecided == 0) break;
     }
 }
 
-void FullScreenCheck::Judge(HWND window, HWND shell, DWORD shellThread, int osLevel, size_t* undecided) {
+void FullScreenCheck::Judge(HWND window, ShellDesktop* shell, int osLevel, size_t* undecided) {
     // The windows that never count are passed with as few queries as possible.
-    if (window == shell) return;
     TopLevelWindowFacts facts;
     // A top-level window's parent is the desktop, which is always visible, so its own
     // style says it: one query where IsWindowVisible asks about the parents too.
@@ -120,10 +118,18 @@ void FullScreenCheck::Judge(HWND window, HWND shell, DWORD shellThread, int osLe
     auto target = std::find_if(m_verdicts.begin(), m_verdicts.end(),
                                [&](const MonitorVerdict& m) { return m.monitor == facts.monitor && !m.decided; });
     if (target == m_verdicts.end()) return;  // a monitor nobody asks about, or answered
+    // The shell is asked only once a window may count: many walks meet none.
+    if (!shell->asked) {
+        shell->asked = true;
+        shell->window = m_queries.ShellWindow();
+        shell->thread = shell->window ? m_queries.Thread(shell->window) : 0;
+    }
+    if (window == shell->window) return;
     facts.hasParent = m_queries.HasParent(window);
     // The desktop is the shell window; behind it (or above it, while the wallpaper
     // changes) its thread keeps "WorkerW" windows of the same size.
-    facts.shellDesktop = shell && m_queries.Thread(window) == shellThread && m_queries.HasClass(window, L"WorkerW");
+    facts.shellDesktop =
+        shell->window && m_queries.Thread(window) == shell->thread && m_queries.HasClass(window, L"WorkerW");
     facts.coreWindow = osLevel == kOsLevel100 && m_queries.HasClass(window, L"Windows.UI.Core.CoreWindow");
     m_queries.Rect(window, &facts.rect);
     const FullScreenVerdict verdict = JudgeWindow(facts, target->monitor, target->rect, osLevel);

@@ -83,9 +83,15 @@ private:
         RECT deciderRect;
     };
 
+    struct ShellDesktop {
+        bool asked = false;
+        HWND window = nullptr;
+        DWORD thread = 0;
+    };
+
     bool Unchanged(const std::vector<HMONITOR>& monitors, int osLevel);
     void Walk(const std::vector<HMONITOR>& monitors, int osLevel);
-    void Judge(HWND window, HWND shell, DWORD shellThread, int osLevel, size_t* undecided);
+    void Judge(HWND window, ShellDesktop* shell, int osLevel, size_t* undecided);
 
     IWindowQueries& m_queries;
     std::vector<HWND> m_windows;  // the walk's listing; its room is kept between walks

@@ -256,7 +256,8 @@ void FullScreenWatch::CheckUntilStopped() {
             m_answered = told;
             m_answers = toldAnswers;
         }
-        PostMessageW(m_window, kAnswersMessage, 0, 0);
+        // A full queue keeps the news for the next check.
+        if (!PostMessageW(m_window, kAnswersMessage, 0, 0)) told.clear();
     }
 }
 

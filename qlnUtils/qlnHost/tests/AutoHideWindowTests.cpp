@@ -280,7 +280,9 @@ TEST_F(FullScreenWindows, TheWatchWakesItsThreadOnlyWhenAnAnswerChanges) {
     toolbar.monitor = monitor;
     watch.MonitorsChanged();
     {
+        // A full-screen program comes to the front: a few periods, not the walk's round.
         TestWindow covering(0, monitorRect, true);
+        SetForegroundWindow(covering.Handle());
         EXPECT_TRUE(qlntest::PumpUntil([&] { return toolbar.last; }, 5 * kFullScreenTimerMs));
         const int checks = toolbar.checks;
         qlntest::PumpMessages(5 * kFullScreenTimerMs);

@@ -111,7 +111,8 @@ std::vector<bool> AreMonitorsFullScreen(const std::vector<HMONITOR>& monitors, i
 class IFullScreenClient {
 public:
     virtual HMONITOR FullScreenMonitor() const = 0;
-    // Every check, with the monitor's answer; the client acts when it has changed.
+    // The monitor's answer, at least whenever it changed; the client acts when it differs
+    // from its flag.
     virtual void OnFullScreenChecked(bool fullScreen) = 0;
 
 protected:

@@ -88,26 +88,24 @@ void FullScreenCheck::Walk(const std::vector<HMONITOR>& monitors, int osLevel) {
     size_t undecided = 0;
     for (HMONITOR monitor : monitors) {
         // An unknown monitor, or one asked twice, is answered without the walk.
-        RECT rect = {};
-        const bool known = monitor && m_queries.MonitorRect(monitor, &rect);
         const bool repeated = std::any_of(m_verdicts.begin(), m_verdicts.end(),
                                           [&](const MonitorVerdict& m) { return m.monitor == monitor; });
-        m_verdicts.push_back({monitor, rect, !known || repeated, false, nullptr, 0, {}});
-        if (known && !repeated) ++undecided;
+        RECT rect = {};
+        const bool known = !repeated && monitor && m_queries.MonitorRect(monitor, &rect);
+        m_verdicts.push_back({monitor, rect, !known, false, nullptr, 0, {}});
+        if (known) ++undecided;
     }
     if (undecided == 0) return;
-    const HWND shell = m_queries.ShellWindow();
-    const DWORD shellThread = shell ? m_queries.Thread(shell) : 0;
+    ShellDesktop shell;
     m_queries.TopLevelWindows(m_windows);
     for (HWND window : m_windows) {
-        Judge(window, shell, shellThread, osLevel, &undecided);
+        Judge(window, &shell, osLevel, &undecided);
         if (undecided == 0) break;
     }
 }
 
-void FullScreenCheck::Judge(HWND window, HWND shell, DWORD shellThread, int osLevel, size_t* undecided) {
+void FullScreenCheck::Judge(HWND window, ShellDesktop* shell, int osLevel, size_t* undecided) {
     // The windows that never count are passed with as few queries as possible.
-    if (window == shell) return;
     TopLevelWindowFacts facts;
     // A top-level window's parent is the desktop, which is always visible, so its own
     // style says it: one query where IsWindowVisible asks about the parents too.
@@ -120,10 +118,18 @@ void FullScreenCheck::Judge(HWND window, HWND shell, DWORD shellThread, int osLe
     auto target = std::find_if(m_verdicts.begin(), m_verdicts.end(),
                                [&](const MonitorVerdict& m) { return m.monitor == facts.monitor && !m.decided; });
     if (target == m_verdicts.end()) return;  // a monitor nobody asks about, or answered
+    // The shell is asked only once a window may count: many walks meet none.
+    if (!shell->asked) {
+        shell->asked = true;
+        shell->window = m_queries.ShellWindow();
+        shell->thread = shell->window ? m_queries.Thread(shell->window) : 0;
+    }
+    if (window == shell->window) return;
     facts.hasParent = m_queries.HasParent(window);
     // The desktop is the shell window; behind it (or above it, while the wallpaper
     // changes) its thread keeps "WorkerW" windows of the same size.
-    facts.shellDesktop = shell && m_queries.Thread(window) == shellThread && m_queries.HasClass(window, L"WorkerW");
+    facts.shellDesktop =
+        shell->window && m_queries.Thread(window) == shell->thread && m_queries.HasClass(window, L"WorkerW");
     facts.coreWindow = osLevel == kOsLevel100 && m_queries.HasClass(window, L"Windows.UI.Core.CoreWindow");
     m_queries.Rect(window, &facts.rect);
     const FullScreenVerdict verdict = JudgeWindow(facts, target->monitor, target->rect, osLevel);
@@ -142,8 +148,17 @@ std::vector<bool> AreMonitorsFullScreen(const std::vector<HMONITOR>& monitors, i
     return FullScreenCheck(SystemWindowQueries()).Check(monitors, osLevel);
 }
 
+namespace {
+
+const wchar_t kWatchWindowClass[] = L"qlnHostFullScreenWatch";
+const UINT kAnswersMessage = WM_APP + 1;
+
+}  // namespace
+
+FullScreenWatch::~FullScreenWatch() { Stop(); }
+
 FullScreenWatch& FullScreenWatch::ForThisThread() {
-    // Toolbars live on the thread that created them, and so does a thread timer.
+    // Toolbars live on the thread that created them, and the watch answers them there.
     static thread_local FullScreenWatch watch;
     return watch;
 }
@@ -151,32 +166,139 @@ FullScreenWatch& FullScreenWatch::ForThisThread() {
 void FullScreenWatch::Add(IFullScreenClient* client) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return;
     m_clients.push_back(client);
-    if (!m_timer) m_timer = SetTimer(nullptr, 0, kFullScreenTimerMs, OnTimer);
+    if (m_window) {
+        MonitorsChanged();
+    } else {
+        Start();
+    }
 }
 
 void FullScreenWatch::Remove(IFullScreenClient* client) {
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
-    if (m_clients.empty() && m_timer) {
-        KillTimer(nullptr, m_timer);
-        m_timer = 0;
+    if (m_clients.empty())
+        Stop();
+    else
+        MonitorsChanged();
+}
+
+void FullScreenWatch::MonitorsChanged() {
+    if (!m_window) return;
+    std::vector<HMONITOR> monitors = ClientMonitors();
+    if (monitors == m_handedOver) return;
+    m_handedOver = monitors;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_asked.swap(monitors);
+}
+
+std::vector<HMONITOR> FullScreenWatch::ClientMonitors() const {
+    std::vector<HMONITOR> monitors;
+    for (IFullScreenClient* client : m_clients) monitors.push_back(client->FullScreenMonitor());
+    return monitors;
+}
+
+void FullScreenWatch::Start() {
+    static const ATOM registered = [] {
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kWatchWindowClass;
+        return RegisterClassExW(&windowClass);
+    }();
+    if (!registered) return;
+    m_window = CreateWindowExW(0, kWatchWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), this);
+    if (!m_window) return;
+    m_osLevel = HostOsLevel();
+    m_handedOver = ClientMonitors();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_asked = m_handedOver;
+        m_answered.clear();
+        m_answers.clear();
     }
+    m_stop = false;
+    if (!m_worker.Start(RunChecks, this)) Stop();
+}
+
+void FullScreenWatch::Stop() {
+    // The worker only posts, so waiting for it (one sleep at most) cannot deadlock.
+    m_stop = true;
+    m_worker.Join();
+    if (m_window) DestroyWindow(m_window);  // with any news still queued
+    m_window = nullptr;
+    m_handedOver.clear();
+}
+
+unsigned __stdcall FullScreenWatch::RunChecks(void* parameter) {
+    static_cast<FullScreenWatch*>(parameter)->CheckUntilStopped();
+    return 0;
+}
+
+void FullScreenWatch::CheckUntilStopped() {
+    FullScreenCheck check(SystemWindowQueries());
+    std::vector<HMONITOR> monitors, told;
+    std::vector<bool> toldAnswers;
+    for (;;) {
+        // Not an alertable or message wait: under Wine those go through the window manager.
+        Sleep(kFullScreenTimerMs);
+        if (m_stop) return;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_asked != monitors) monitors = m_asked;
+        }
+        const std::vector<bool> answers = check.Check(monitors, m_osLevel);
+        if (monitors == told && answers == toldAnswers) continue;
+        told = monitors;
+        toldAnswers = answers;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_answered = told;
+            m_answers = toldAnswers;
+        }
+        // A full queue keeps the news for the next check.
+        if (!PostMessageW(m_window, kAnswersMessage, 0, 0)) told.clear();
+    }
+}
+
+LRESULT CALLBACK FullScreenWatch::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == kAnswersMessage) {
+        auto* watch = reinterpret_cast<FullScreenWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (watch) watch->OnAnswers();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void FullScreenWatch::OnAnswers() {
+    std::vector<HMONITOR> monitors;
+    std::vector<bool> answers;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        monitors = m_answered;
+        answers = m_answers;
+    }
+    Answer(monitors, answers);
 }
 
 void FullScreenWatch::CheckNow() {
-    if (m_clients.empty()) return;
-    // A client may leave while it acts on its answer (its window destroyed): work on a copy
-    // and skip those gone.
-    const std::vector<IFullScreenClient*> clients = m_clients;
-    std::vector<HMONITOR> monitors;
-    for (IFullScreenClient* client : clients) monitors.push_back(client->FullScreenMonitor());
-    const std::vector<bool> answers = m_check.Check(monitors, HostOsLevel());
-    for (size_t i = 0; i < clients.size(); ++i) {
-        if (std::find(m_clients.begin(), m_clients.end(), clients[i]) != m_clients.end())
-            clients[i]->OnFullScreenChecked(answers[i]);
-    }
+    const std::vector<HMONITOR> monitors = ClientMonitors();
+    Answer(monitors, AreMonitorsFullScreen(monitors, HostOsLevel()));
 }
 
-void CALLBACK FullScreenWatch::OnTimer(HWND, UINT, UINT_PTR, DWORD) { ForThisThread().CheckNow(); }
+void FullScreenWatch::Answer(const std::vector<HMONITOR>& monitors, const std::vector<bool>& answers) {
+    // A client may leave while it acts on its answer (its window destroyed): work on a copy
+    // and skip those gone. One whose monitor was not checked yet hears with the next answer.
+    const std::vector<IFullScreenClient*> clients = m_clients;
+    for (IFullScreenClient* client : clients) {
+        if (std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end()) continue;
+        auto asked = std::find(monitors.begin(), monitors.end(), client->FullScreenMonitor());
+        if (asked != monitors.end()) client->OnFullScreenChecked(answers[asked - monitors.begin()]);
+    }
+}
 
 bool WantsTopmost(bool onFullScreen, bool fullScreen, bool alwaysOnTop) {
     if (onFullScreen) return true;

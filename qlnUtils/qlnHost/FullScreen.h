@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <vector>
+
+#include "WorkerThread.h"
 
 namespace qlnhost {
 
@@ -79,9 +83,15 @@ private:
         RECT deciderRect;
     };
 
+    struct ShellDesktop {
+        bool asked = false;
+        HWND window = nullptr;
+        DWORD thread = 0;
+    };
+
     bool Unchanged(const std::vector<HMONITOR>& monitors, int osLevel);
     void Walk(const std::vector<HMONITOR>& monitors, int osLevel);
-    void Judge(HWND window, HWND shell, DWORD shellThread, int osLevel, size_t* undecided);
+    void Judge(HWND window, ShellDesktop* shell, int osLevel, size_t* undecided);
 
     IWindowQueries& m_queries;
     std::vector<HWND> m_windows;  // the walk's listing; its room is kept between walks
@@ -101,33 +111,61 @@ std::vector<bool> AreMonitorsFullScreen(const std::vector<HMONITOR>& monitors, i
 class IFullScreenClient {
 public:
     virtual HMONITOR FullScreenMonitor() const = 0;
-    // Every check, with the monitor's answer; the client acts when it has changed.
+    // The monitor's answer, at least whenever it changed; the client acts when it differs
+    // from its flag.
     virtual void OnFullScreenChecked(bool fullScreen) = 0;
 
 protected:
     ~IFullScreenClient() = default;
 };
 
-// The full-screen check of the whole thread: one timer and one check per tick for all
-// its toolbars, however many there are, instead of one per toolbar. The timer runs only
-// while a toolbar follows it.
+// The full-screen check of the whole thread: one check per period for all its toolbars,
+// however many there are, instead of one per toolbar. The check runs on a worker that
+// sleeps between checks: a thread timer would wake this thread through the window manager
+// every period, while a plain sleep stays inside the process. The check reads other
+// programs' windows only; the worker posts to this thread when an answer changed, and the
+// clients are answered here, so a toolbar's full-screen flag still changes on its own
+// thread. The worker runs only while a toolbar follows the watch.
 class FullScreenWatch {
 public:
+    FullScreenWatch() = default;
+    ~FullScreenWatch();
+    FullScreenWatch(const FullScreenWatch&) = delete;
+    FullScreenWatch& operator=(const FullScreenWatch&) = delete;
+
     // The watch of the calling thread, whose toolbars all share it.
     static FullScreenWatch& ForThisThread();
 
     void Add(IFullScreenClient* client);
     void Remove(IFullScreenClient* client);
-    // One check for every client now, as a tick does.
+    // A client's monitor may have changed: the checks ask the clients' monitors of now.
+    void MonitorsChanged();
+    // One check for every client now, on this thread, answered as the worker's are.
     void CheckNow();
-    bool Running() const { return m_timer != 0; }
+    bool Running() const { return m_worker.IsRunning(); }
 
 private:
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    static unsigned __stdcall RunChecks(void* parameter);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::vector<HMONITOR> ClientMonitors() const;
+    void Start();
+    void Stop();
+    void CheckUntilStopped();
+    void OnAnswers();
+    void Answer(const std::vector<HMONITOR>& monitors, const std::vector<bool>& answers);
 
     std::vector<IFullScreenClient*> m_clients;
-    FullScreenCheck m_check{SystemWindowQueries()};
-    UINT_PTR m_timer = 0;
+    std::vector<HMONITOR> m_handedOver;  // the monitors last given to the worker
+    HWND m_window = nullptr;  // message-only; receives the worker's news while it runs
+    int m_osLevel = 0;
+
+    // Between this thread and the worker.
+    std::mutex m_lock;
+    std::vector<HMONITOR> m_asked;     // the monitors to check, under m_lock
+    std::vector<HMONITOR> m_answered;  // the latest answers and their monitors, under m_lock
+    std::vector<bool> m_answers;
+    std::atomic<bool> m_stop{false};
+    CWorkerThread m_worker;
 };
 
 // onFullScreen: always topmost; else not over a full-screen window; else AlwaysOnTop.

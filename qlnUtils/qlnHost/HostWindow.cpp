@@ -491,6 +491,7 @@ MinimumSize CQlnHostWindow::MinimumWindowSize() const {
 
 void CQlnHostWindow::Layout(const RECT* given) {
     if (!m_window) return;
+    FullScreenWatch::ForThisThread().MonitorsChanged();  // the monitor may be another now
     RECT rect;
     if (given)
         rect = *given;

@@ -268,6 +268,31 @@ TEST_F(FullScreenWindows, OneWatchAnswersEveryToolbarAndRunsOnlyWhileFollowed) {
     EXPECT_EQ(firstChecks, first.checks);
 }
 
+TEST_F(FullScreenWindows, TheWatchWakesItsThreadOnlyWhenAnAnswerChanges) {
+    FullScreenWatch& watch = FullScreenWatch::ForThisThread();
+    WatchClient toolbar(nullptr);
+    watch.Add(&toolbar);
+    // The first answer, then nothing while the desktop stays as it is.
+    qlntest::PumpMessages(8 * kFullScreenTimerMs);
+    EXPECT_EQ(1, toolbar.checks);
+
+    // The toolbar moved to the monitor: the checks ask that one from then on.
+    toolbar.monitor = monitor;
+    watch.MonitorsChanged();
+    {
+        // A full-screen program comes to the front: a few periods, not the walk's round.
+        TestWindow covering(0, monitorRect, true);
+        SetForegroundWindow(covering.Handle());
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return toolbar.last; }, 5 * kFullScreenTimerMs));
+        const int checks = toolbar.checks;
+        qlntest::PumpMessages(5 * kFullScreenTimerMs);
+        EXPECT_EQ(checks, toolbar.checks);
+    }
+    EXPECT_TRUE(qlntest::PumpUntil([&] { return !toolbar.last; }, 5 * kFullScreenTimerMs));
+    watch.Remove(&toolbar);
+    EXPECT_FALSE(watch.Running());
+}
+
 TEST(ShowHide, AnimationsEndInTheRequestedState) {
     TestWindow window(WS_EX_TOOLWINDOW, RECT{0, 0, 600, 30}, true);
     ASSERT_TRUE(IsWindowVisible(window.Handle()));

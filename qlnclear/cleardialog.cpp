@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <stdio.h>
 
+#include "HeldRedraw.h"
 #include "resource.h"
 
 namespace {
@@ -265,22 +266,18 @@ void CClearDialog::ShowReport() {
     HWND dialog = GetHwnd();
     if (report.folderChanged && !report.finished) SetDlgItemTextW(dialog, IDC_CURRENT_FOLDER, report.folder.c_str());
     HWND list = GetDlgItem(dialog, IDC_RESULTS);
-    // Held redrawing: a list that redraws and sets its scroll bar for each row inserted
-    // costs, under Wine, more than the whole walk of the scan.
-    if (!report.rows.empty()) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (const ResultRow& result : report.rows) {
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT;
-        item.iItem = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-        item.pszText = const_cast<wchar_t*>(result.fileName.c_str());
-        const int row = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
-        if (row < 0) continue;
-        SetSubItem(list, row, 1, result.folder.c_str());
-        SetSubItem(list, row, 2, ClearActionText(result.action));
-    }
-    if (!report.rows.empty()) {
-        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    {
+        qln::HeldRedraw held(report.rows.empty() ? nullptr : list);
+        for (const ResultRow& result : report.rows) {
+            LVITEMW item = {};
+            item.mask = LVIF_TEXT;
+            item.iItem = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+            item.pszText = const_cast<wchar_t*>(result.fileName.c_str());
+            const int row = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
+            if (row < 0) continue;
+            SetSubItem(list, row, 1, result.folder.c_str());
+            SetSubItem(list, row, 2, ClearActionText(result.action));
+        }
     }
     ShowCounters(dialog, report.counters);
     if (!report.finished || !m_scanning) return;

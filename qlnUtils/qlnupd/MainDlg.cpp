@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "ComponentLists.h"
+#include "HeldRedraw.h"
 #include "TransferTexts.h"
 #include "UninstallDialog.h"
 #include "UpdaterProgram.h"
@@ -28,24 +29,6 @@ const int kIconSize = 16;
 // The lists' image list holds one image per picture file; it grows in large steps.
 const int kImagesAtFirst = 32;
 const int kImagesGrowth = 256;
-
-// A list filled row by row is drawn once, when it is whole.
-class HeldRedraw {
-public:
-    explicit HeldRedraw(HWND window) : m_window(window) {
-        if (m_window) SendMessageW(m_window, WM_SETREDRAW, FALSE, 0);
-    }
-    ~HeldRedraw() {
-        if (!m_window) return;
-        SendMessageW(m_window, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(m_window, nullptr, TRUE);
-    }
-    HeldRedraw(const HeldRedraw&) = delete;
-    HeldRedraw& operator=(const HeldRedraw&) = delete;
-
-private:
-    HWND m_window;
-};
 
 int SystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
     return MessageBoxW(owner, text, caption, type);
@@ -490,7 +473,7 @@ void CMainDlg::AddRow(CXUIList* list, const ComponentInfo& record, size_t index,
 
 void CMainDlg::FillInstalledList() {
     if (!m_installedList) return;
-    HeldRedraw held(ListWindow(m_installedList));
+    qln::HeldRedraw held(ListWindow(m_installedList));
     m_installedList->DeleteAllItems();
     for (size_t index = 0; index < m_installed.size(); ++index) {
         const ComponentInfo& record = m_installed[index];
@@ -505,7 +488,7 @@ void CMainDlg::FillUpdatesList() {
     EnableElement(L"btnHide", false);
     if (!m_updatesList) return;
     m_inTickRules = true;
-    HeldRedraw held(ListWindow(m_updatesList));
+    qln::HeldRedraw held(ListWindow(m_updatesList));
     m_updatesList->DeleteAllItems();
     const ComponentArray& records = m_downloader.Components();
     UpdaterSettings settings;
@@ -533,7 +516,7 @@ void CMainDlg::FillHiddenList() {
     m_hidden.clear();
     BuildHiddenList(m_place, &m_hidden);
     if (!m_hiddenList) return;
-    HeldRedraw held(ListWindow(m_hiddenList));
+    qln::HeldRedraw held(ListWindow(m_hiddenList));
     m_hiddenList->DeleteAllItems();
     for (size_t index = 0; index < m_hidden.size(); ++index) {
         const ComponentInfo& record = m_hidden[index];
@@ -547,7 +530,7 @@ void CMainDlg::FillHiddenList() {
 
 void CMainDlg::FillResults() {
     if (!m_downloadedList) return;
-    HeldRedraw held(ListWindow(m_downloadedList));
+    qln::HeldRedraw held(ListWindow(m_downloadedList));
     m_downloadedList->DeleteAllItems();
     const wchar_t* ok = Text(L"XUI_STR_OK", L"OK");
     const wchar_t* failed = Text(L"XUI_STR_FAILED", L"Failed");

@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include <windows.h>
+
 #include <cwchar>
 #include <cwctype>
 
@@ -45,6 +47,14 @@ bool IsFullPath(const std::wstring& path) {
     auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
     if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && separator(path[2])) return true;
     return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+}
+
+bool IsBelowFolder(const std::wstring& folder, const std::wstring& path) {
+    size_t length = folder.size();
+    if (length > 0 && folder[length - 1] == L'\\') --length;
+    return length > 0 && path.size() > length + 1 && path[length] == L'\\' &&
+           CompareStringOrdinal(folder.c_str(), static_cast<int>(length), path.c_str(), static_cast<int>(length),
+                                TRUE) == CSTR_EQUAL;
 }
 
 bool IsPlainRelativePath(const std::wstring& path) {

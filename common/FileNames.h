@@ -23,6 +23,10 @@ inline bool IsPlainFileName(const std::wstring& name) { return IsPlainFileName(n
 // the current drive or folder.
 bool IsFullPath(const std::wstring& path);
 
+// True when a whole path lies below a whole folder path (with or without its closing
+// '\'), comparing without case as the file system does; the folder itself is not below.
+bool IsBelowFolder(const std::wstring& folder, const std::wstring& path);
+
 // True when every '\'-separated component of a relative path is a plain name.
 bool IsPlainRelativePath(const std::wstring& path);
 

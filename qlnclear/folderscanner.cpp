@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "FileNames.h"
 #include "Handles.h"
 #include "fixeddrives.h"
 
@@ -76,14 +77,7 @@ std::wstring FinalPathOf(const wchar_t* path) {
 }
 
 bool LiesBelow(const wchar_t* path, const std::wstring& folderFinalPath) {
-    if (folderFinalPath.empty()) return false;
-    const std::wstring final = FinalPathOf(path);
-    // A drive root's final path ends with its backslash; any other folder's does not.
-    std::wstring prefix = folderFinalPath;
-    if (prefix.back() != L'\\') prefix += L'\\';
-    return final.size() > prefix.size() &&
-           CompareStringOrdinal(final.c_str(), (int)prefix.size(), prefix.c_str(), (int)prefix.size(), TRUE) ==
-               CSTR_EQUAL;
+    return qln::IsBelowFolder(folderFinalPath, FinalPathOf(path));
 }
 
 CFolderScanner::CFolderScanner(const ClearOptions& options, ScanCounters& counters,

@@ -144,9 +144,7 @@ bool IsBelow(const std::wstring& folder, const std::wstring& target) {
     DWORD targetLength = GetFullPathNameW(target.c_str(), MAX_PATH, fullTarget, nullptr);
     if (folderLength == 0 || folderLength >= MAX_PATH || targetLength == 0 || targetLength >= MAX_PATH)
         return false;
-    if (fullFolder[folderLength - 1] == L'\\') --folderLength;
-    return targetLength > folderLength + 1 && fullTarget[folderLength] == L'\\' &&
-           CompareStringOrdinal(fullFolder, folderLength, fullTarget, folderLength, TRUE) == CSTR_EQUAL;
+    return qln::IsBelowFolder(std::wstring(fullFolder, folderLength), std::wstring(fullTarget, targetLength));
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ bool IsFile(const std::wstring& path) {
 
 // Setups often store their uninstall command unquoted, blanks and all. As CreateProcess
 // reads such a line, each blank may end the program's path and a name without an
-// extension gets ".exe"; the longest one that exists is taken, so that a shorter path
-// planted in front of it ("C:\Program.exe") never runs. When none exists the program ends
-// at the first blank. Gives the end of the program's part of the line.
+// extension gets ".exe". CreateProcess would take the shortest path that exists; this
+// takes the longest, so that a shorter one planted in front of it ("C:\Program.exe")
+// never runs. When none exists the program ends at the first blank. Gives the end of the
+// program's part of the line.
 size_t UnquotedProgramEnd(const std::wstring& command, size_t start, std::wstring* program) {
     std::vector<size_t> ends;
     for (size_t blank = command.find_first_of(L" \t", start); blank != std::wstring::npos;

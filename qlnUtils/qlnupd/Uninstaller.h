@@ -64,10 +64,14 @@ private:
 };
 
 // How a component's own uninstaller is run: its program (first argument of the stored
-// command, unquoted; an unquoted path with blanks is the longest one that exists, as
-// CreateProcess would find it), the command line with " /S _?=" and the program's folder, and
-// whether the program may be deleted afterwards (an absolute path outside the Windows
-// folder). False for a command without a program.
+// command, unquoted), the command line with " /S _?=" and the program's folder, and whether
+// the program may be deleted afterwards (an absolute path outside the Windows folder). False
+// for a command without a program.
+// An unquoted path with blanks ends at the blank that gives the longest path that exists.
+// CreateProcess, given the line as it is, would take the shortest that exists, so a file
+// planted in front of the real one ("C:\Program.exe" before "C:\Program Files\...") would
+// run in its place, elevated. The line built here quotes the program, so CreateProcess runs
+// the one chosen, and "_?=" and the deletion afterwards name that one too.
 struct UninstallCommand {
     std::wstring program;
     std::wstring commandLine;

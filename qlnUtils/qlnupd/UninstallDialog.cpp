@@ -89,6 +89,8 @@ void CUninstallDlg::TellWhatStayed(HWND owner) const {
          L"its folder is not one that may be deleted, so nothing was deleted."},
         {RemovalEnd::kFolderInUse, L"XUI_STR_UNINST_INUSE",
          L"its folder could not be deleted; a file in it may be in use."},
+        {RemovalEnd::kFolderShared, L"XUI_STR_UNINST_SHARED",
+         L"another installed component uses the same folder, so its files were kept; it was taken off the list."},
         {RemovalEnd::kEntryKept, L"XUI_STR_UNINST_ENTRY",
          L"it could not be taken off the list of installed components."},
         {RemovalEnd::kUninstallerNotRun, L"XUI_STR_UNINST_NOTRUN", L"its uninstaller could not be started."},

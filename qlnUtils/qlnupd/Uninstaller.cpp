@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "ComponentFolders.h"
+#include "ComponentLists.h"
+#include "FileNames.h"
 #include "Handles.h"
 #include "Installer.h"
 #include "XMLProps.h"
@@ -105,6 +108,7 @@ bool PortableRemovalFolder(const std::wstring& programFolder, const std::wstring
     for (const wchar_t* kept : {L"updates", L"common", L"profile", L"bin"}) {
         if (lstrcmpiW(first.c_str(), kept) == 0) return false;
     }
+    if (!qln::IsBelowFolder(programFolder, target)) return false;
     *full = target;
     return true;
 }
@@ -188,17 +192,51 @@ RemovalEnd CUninstaller::RemovePortable(const ComponentInfo& record) {
     // gone while its entry stays would leave a component listed that is no longer there.
     std::wstring folder;
     if (!PortableRemovalFolder(m_place.programFolder, record.folder, &folder)) return RemovalEnd::kFolderRefused;
+    // A link on the way would carry the deletion out of the program folder.
+    if (!IsFreeOfLinks(m_place.programFolder, folder)) return RemovalEnd::kFolderRefused;
     CXMLProps installed;
     if (installed.Load(m_place.InstalledFile().c_str(), L"qlncomponents") != 1) return RemovalEnd::kEntryKept;
     if (!IsBracedGuid(record.guid)) return RemovalEnd::kEntryKept;  // it goes into the query below
-    if (PathFileExistsW(folder.c_str())) {
-        ShellDelete(folder);
-        if (PathFileExistsW(folder.c_str())) return RemovalEnd::kFolderInUse;  // its entry stays
-    }
+    bool shared = false;
+    const std::vector<std::wstring> others = OtherComponentFolders(record.guid, folder, &shared);
+    if (!shared && PathFileExistsW(folder.c_str()) && !DeleteFolderAround(folder, others))
+        return RemovalEnd::kFolderInUse;  // its entry stays
     const std::wstring query = L"component[@id=\"" + record.guid + L"\"]";
     if (installed.SelectChild(query.c_str(), 0)) {
         installed.RemoveCurrent();
-        return installed.Save(nullptr) == 1 ? RemovalEnd::kRemoved : RemovalEnd::kEntryKept;
+        if (installed.Save(nullptr) != 1) return RemovalEnd::kEntryKept;
     }
-    return RemovalEnd::kRemoved;
+    return shared ? RemovalEnd::kFolderShared : RemovalEnd::kRemoved;
+}
+
+std::vector<std::wstring> CUninstaller::OtherComponentFolders(const std::wstring& guid, const std::wstring& folder,
+                                                              bool* shared) const {
+    *shared = false;
+    std::vector<std::wstring> below;
+    ComponentArray listed;
+    BuildInstalledList(m_place, &listed);
+    for (const ComponentInfo& other : listed) {
+        if (other.guid == guid) continue;
+        // Read as Windows opens it, so that "a/b", "\a\b\" and "x\..\a\b" all meet the
+        // folder they name.
+        std::wstring path = other.folder;
+        for (wchar_t& c : path) {
+            if (c == L'/') c = L'\\';
+        }
+        if (!qln::IsFullPath(path)) {
+            // A leading separator means the program folder, as for the installer.
+            path.erase(0, path.find_first_not_of(L'\\'));
+            path.insert(0, m_place.programFolder);
+        }
+        wchar_t full[MAX_PATH];
+        const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+        if (length == 0 || length >= MAX_PATH) continue;
+        path.assign(full, length);
+        while (!path.empty() && path.back() == L'\\') path.pop_back();
+        if (IsSameFolder(path, folder))
+            *shared = true;
+        else if (qln::IsBelowFolder(folder, path))
+            below.push_back(path);
+    }
+    return below;
 }

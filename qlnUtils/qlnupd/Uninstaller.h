@@ -10,11 +10,14 @@
 #include "Updater.h"
 #include "WorkerThread.h"
 
-// How one removal ended. All but kRemoved leave the component installed (result kFailed).
+// How one removal ended. All but kRemoved and kFolderShared leave the component listed;
+// all but kRemoved give the result kFailed.
 enum class RemovalEnd {
     kRemoved,
     kFolderRefused,      // portable: a recorded folder that may not be deleted ("/", "..", absolute ...)
     kFolderInUse,        // portable: the folder could not be deleted
+    kFolderShared,       // portable: another component is recorded with the same folder, which was kept;
+                         // only the entry went
     kEntryKept,          // portable: its entry in "common\installed.xml" could not be removed
     kUninstallerNotRun,  // no uninstaller to run, or it did not start
     kStillInstalled,     // its uninstaller ended and the component is still recorded: cancelled or failed
@@ -54,6 +57,11 @@ private:
     void RunBatch();
     RemovalEnd RemoveByCommand(const ComponentInfo& record);
     RemovalEnd RemovePortable(const ComponentInfo& record);
+    // The folders of the other components in "common\installed.xml" that lie inside the
+    // folder (full, without a trailing '\'), which a removal leaves whole; shared when one is
+    // the folder itself.
+    std::vector<std::wstring> OtherComponentFolders(const std::wstring& guid, const std::wstring& folder,
+                                                    bool* shared) const;
 
     IUpdaterCallBack* m_callback;
     UpdaterPlace m_place;

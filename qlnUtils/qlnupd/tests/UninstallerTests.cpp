@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ComponentLists.h"
 #include "Handles.h"
 #include "Installer.h"
 #include "ProgramPaths.h"
@@ -198,6 +200,115 @@ TEST(UninstallerTest, PortableRemovesFolderAndEntryButNothingOfARefusedRecord) {
     EXPECT_NE(std::string::npos, installed.find(Narrow(Guid(2))));
     EXPECT_NE(std::string::npos, installed.find(Narrow(Guid(3))));
     EXPECT_NE(std::string::npos, installed.find("\"" + Narrow(unbraced) + "\""));
+}
+
+namespace {
+
+// A portable program folder "prog" inside a scratch folder, whose "common\installed.xml"
+// lists the components given as (identifier, folder).
+struct PortableCopy {
+    explicit PortableCopy(const std::vector<std::pair<std::wstring, std::wstring>>& components) {
+        place.programFolder = dir.Path() + L"\\prog\\";
+        place.portable = true;
+        std::string entries;
+        for (const auto& component : components)
+            entries += "<component id=\"" + Narrow(component.first) + "\" name=\"" + Narrow(component.first) +
+                       "\" folder=\"" + Narrow(component.second) + "\"/>";
+        written = qln::CreateFolderTree(place.programFolder + L"common\\") &&
+                  qlntest::WriteFileBytes(place.InstalledFile(),
+                                          "<?xml version=\"1.0\"?><qlncomponents>" + entries + "</qlncomponents>");
+    }
+    bool Write(const std::wstring& relative, const std::string& bytes) const {
+        const std::wstring path = dir.Path() + L"\\" + relative;
+        return qln::CreateFolderTree(path.substr(0, path.find_last_of(L'\\') + 1)) &&
+               qlntest::WriteFileBytes(path, bytes);
+    }
+    std::vector<std::wstring> Listed() const {
+        ComponentArray installed;
+        BuildInstalledList(place, &installed);
+        std::vector<std::wstring> ids;
+        for (const ComponentInfo& record : installed) ids.push_back(record.guid);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    RemovalEnd Remove(const std::wstring& guid, const std::wstring& folder) const {
+        ComponentInfo record;
+        record.guid = guid;
+        record.name = guid;
+        record.folder = folder;
+        CUninstaller uninstaller(nullptr, place);
+        uninstaller.settleMilliseconds = 0;
+        uninstaller.Run({record});
+        return uninstaller.Ends().at(0);
+    }
+
+    qlntest::TempDir dir;
+    UpdaterPlace place;
+    bool written = false;
+};
+
+}  // namespace
+
+// A recorded folder that is not strictly below the program folder deletes nothing at all,
+// neither in the program folder nor beside it nor elsewhere, and its entry stays.
+TEST(UninstallerTest, ARecordedFolderOutsideTheProgramFolderDeletesNothing) {
+    qlntest::TempDir elsewhere;
+    ASSERT_TRUE(qlntest::WriteFileBytes(elsewhere.Path() + L"\\keep.txt", "elsewhere"));
+    const wchar_t* folders[] = {L"", L".", L".\\", L"/", L"..", L"..\\x", L"../x", L"plugins\\..\\..\\x",
+                                L"plugins\\.\\a\\..\\..", L"\\\\?\\C:\\x"};
+    std::vector<std::wstring> cases(std::begin(folders), std::end(folders));
+    cases.push_back(elsewhere.Path());
+    for (const std::wstring& folder : cases) {
+        PortableCopy copy({{Guid(1), folder}});
+        ASSERT_TRUE(copy.written);
+        ASSERT_TRUE(copy.Write(L"prog\\qlnupd.exe", "exe"));
+        ASSERT_TRUE(copy.Write(L"prog\\plugins\\a\\a.dll", "a"));
+        ASSERT_TRUE(copy.Write(L"x\\beside.txt", "beside"));
+        const auto before = qlntest::ReadTree(copy.dir.Path());
+        EXPECT_EQ(RemovalEnd::kFolderRefused, copy.Remove(Guid(1), folder)) << Narrow(folder);
+        EXPECT_EQ(before, qlntest::ReadTree(copy.dir.Path())) << Narrow(folder);
+        EXPECT_EQ(std::vector<std::wstring>{Guid(1)}, copy.Listed()) << Narrow(folder);
+    }
+    std::string kept;
+    EXPECT_TRUE(qlntest::ReadFileBytes(elsewhere.Path() + L"\\keep.txt", &kept));
+    EXPECT_EQ("elsewhere", kept);
+}
+
+// Removing a component never deletes another's folder inside its own: its files go around
+// it. One recorded with the very same folder keeps the folder whole and is only taken off
+// the list, which the end says.
+TEST(UninstallerTest, OtherComponentsFoldersInsideStayWhole) {
+    // The outer one's folder is written with '/' and the others differently again: they
+    // are the same folders on disk.
+    PortableCopy copy({{Guid(1), L"plugins/"}, {Guid(2), L"Plugins\\A"}, {Guid(3), L"\\plugins\\deep\\er\\c\\"},
+                       {Guid(4), L"skins"}, {Guid(5), L"skins\\"}});
+    ASSERT_TRUE(copy.written);
+    const std::map<std::wstring, std::string> others = {
+        {L"prog\\plugins\\a\\a.dll", "a"},       {L"prog\\plugins\\a\\sub\\a.dat", "a data"},
+        {L"prog\\plugins\\deep\\er\\c\\c.dll", "c"},
+    };
+    for (const auto& file : others) ASSERT_TRUE(copy.Write(file.first, file.second));
+    for (const wchar_t* file : {L"prog\\plugins\\outer.dll", L"prog\\plugins\\lib\\outer.dat",
+                                L"prog\\plugins\\deep\\outer.txt", L"prog\\plugins\\deep\\er\\outer.txt",
+                                L"prog\\skins\\shared.skin"})
+        ASSERT_TRUE(copy.Write(file, "outer"));
+    SetFileAttributesW((copy.place.programFolder + L"plugins\\lib\\outer.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(RemovalEnd::kRemoved, copy.Remove(Guid(1), L"plugins/"));
+    std::map<std::wstring, std::string> expected = others;
+    for (const wchar_t* folder : {L"", L"plugins\\", L"plugins\\a\\", L"plugins\\a\\sub\\", L"plugins\\deep\\",
+                                  L"plugins\\deep\\er\\", L"plugins\\deep\\er\\c\\", L"skins\\"})
+        expected[std::wstring(L"prog\\") + folder] = "";
+    expected[L"prog\\skins\\shared.skin"] = "outer";
+    EXPECT_EQ(expected, qlntest::ReadTree(copy.dir.Path(), L"prog\\common"));
+    EXPECT_EQ((std::vector<std::wstring>{Guid(2), Guid(3), Guid(4), Guid(5)}), copy.Listed());
+
+    EXPECT_EQ(RemovalEnd::kFolderShared, copy.Remove(Guid(4), L"skins"));
+    EXPECT_EQ(expected, qlntest::ReadTree(copy.dir.Path(), L"prog\\common"));
+    EXPECT_EQ((std::vector<std::wstring>{Guid(2), Guid(3), Guid(5)}), copy.Listed());
+    // The last one of the folder takes it.
+    EXPECT_EQ(RemovalEnd::kRemoved, copy.Remove(Guid(5), L"skins\\"));
+    EXPECT_EQ(0u, qlntest::ReadTree(copy.dir.Path()).count(L"prog\\skins\\"));
 }
 
 TEST(UninstallerTest, EmptyBatchEndsAtOnce) {

@@ -15,6 +15,7 @@
 #include "InfoDownloader.h"
 #include "Installer.h"
 #include "SilentRun.h"
+#include "Uninstaller.h"
 #include "ProgramPaths.h"
 #include "ServerFixture.h"
 #include "Standin.h"
@@ -288,6 +289,46 @@ TEST_F(ServerTest, APortablePackagePastItsBoundsWritesNothing) {
     BuildInstalledList(place, &installed);
     ASSERT_EQ(1u, installed.size());
     EXPECT_EQ(Guid(2), installed[0].guid);
+}
+
+// One package goes into "plugins\a", another into "plugins" around it. Removing the outer
+// one takes its own files and leaves the inner one whole and listed.
+TEST_F(ServerTest, RemovingAComponentLeavesTheOneInsideItsFolder) {
+    place.portable = true;
+    const std::string innerZip = qlntest::MakeZip({{"a.dll", "inner dll"}, {"a.ini", "[a]"}, {"lang/a.xml", "<a/>"}});
+    const std::string outerZip = qlntest::MakeZip({{"b.dll", "outer dll"}, {"shared/b.dat", "b data"}});
+    Serve(L"inner.zip", innerZip);
+    Serve(L"outer.zip", outerZip);
+    ComponentArray batch = {Record(1, L"Inner", CasePath("inner.zip"), static_cast<uint32_t>(innerZip.size())),
+                            Record(2, L"Outer", CasePath("outer.zip"), static_cast<uint32_t>(outerZip.size()))};
+    batch[0].destination = L"plugins\\a";
+    batch[1].destination = L"plugins";
+    CInstaller installer(nullptr, place);
+    installer.SetServer(StandinUrl(L"https", L""));
+    installer.Run(batch);
+    for (const ComponentInfo& record : installer.Batch())
+        ASSERT_EQ(InstallResult::kInstalled, record.result) << Narrow(record.name);
+    const std::wstring plugins = place.programFolder + L"plugins";
+    const std::map<std::wstring, std::string> inner = {
+        {L"a\\", ""}, {L"a\\a.dll", "inner dll"}, {L"a\\a.ini", "[a]"}, {L"a\\lang\\", ""}, {L"a\\lang\\a.xml", "<a/>"}};
+    std::map<std::wstring, std::string> both = inner;
+    both.insert({{L"b.dll", "outer dll"}, {L"shared\\", ""}, {L"shared\\b.dat", "b data"}});
+    ASSERT_EQ(both, qlntest::ReadTree(plugins));
+
+    ComponentArray installed;
+    BuildInstalledList(place, &installed);
+    ASSERT_EQ(2u, installed.size());
+    ASSERT_EQ(L"Outer", installed[1].name);
+    CUninstaller uninstaller(nullptr, place);
+    uninstaller.settleMilliseconds = 0;
+    uninstaller.Run({installed[1]});
+    EXPECT_EQ(std::vector<RemovalEnd>{RemovalEnd::kRemoved}, uninstaller.Ends());
+    EXPECT_EQ(inner, qlntest::ReadTree(plugins));
+    installed.clear();
+    BuildInstalledList(place, &installed);
+    ASSERT_EQ(1u, installed.size());
+    EXPECT_EQ(Guid(1), installed[0].guid);
+    EXPECT_EQ(L"plugins\\a", installed[0].folder);
 }
 
 TEST_F(ServerTest, EndlessAndTricklingDownloadsEndAsFailures) {

@@ -10,6 +10,17 @@ bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
            CSTR_EQUAL;
 }
 
+bool ListFolder(const std::wstring& folder, std::vector<WIN32_FIND_DATAW>* entries) {
+    entries->clear();
+    WIN32_FIND_DATAW found;
+    qln::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return false;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) entries->push_back(found);
+    } while (FindNextFileW(find.get(), &found));
+    return true;
+}
+
 bool IsFreeOfLinks(const std::wstring& base, const std::wstring& path) {
     size_t start = base.size();
     if (start > 0 && base[start - 1] != L'\\') ++start;
@@ -30,15 +41,8 @@ bool DeleteFolderAround(const std::wstring& folder, const std::vector<std::wstri
         if (IsSameFolder(path, folder)) return true;
         if (qln::IsBelowFolder(folder, path)) keepsSome = true;
     }
-    // The names are read first: the folder is not changed while it is being listed.
     std::vector<WIN32_FIND_DATAW> entries;
-    WIN32_FIND_DATAW found;
-    qln::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!find) return false;
-    do {
-        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) entries.push_back(found);
-    } while (FindNextFileW(find.get(), &found));
-    find.reset();
+    if (!ListFolder(folder, &entries)) return false;
 
     bool done = true;
     for (const WIN32_FIND_DATAW& entry : entries) {

@@ -4,11 +4,17 @@
 // never followed.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 // Two full paths written alike, letter case aside, as the file system compares names.
 bool IsSameFolder(const std::wstring& a, const std::wstring& b);
+
+// What the folder holds, "." and ".." left out, read whole before the caller changes any
+// of it. False when the folder cannot be listed.
+bool ListFolder(const std::wstring& folder, std::vector<WIN32_FIND_DATAW>* entries);
 
 // True when no folder that exists on the way from below `base` down to `path` (`path`
 // included) is a link (junction or symbolic link). `path` lies below `base`.

@@ -9,6 +9,7 @@
 #include "FileNames.h"
 #include "Handles.h"
 #include "ProgramPaths.h"
+#include "StagedPackage.h"
 #include "Unzipper.h"
 #include "UpdaterSettings.h"
 #include "XMLProps.h"
@@ -197,24 +198,20 @@ bool CInstaller::InstallPortable(const ComponentInfo& record) {
             m_unreadableList = installedFile;
             return false;
         }
-        qln::CreateFolderTree(m_place.programFolder + L"common\\");
         if (installed.CreateDocument(installedFile.c_str(), L"qlncomponents") != 1) return false;
     }
     CUnzipper zip;
     if (!zip.OpenW(record.localFile.c_str())) return false;
     zip.SetLimits(bounds.unpack);
-    // Checked before anything is written: a package stopped halfway would leave a
-    // component half old, half new.
-    if (!zip.CheckLimits()) {
+    // The whole package is checked and unpacked before any of it goes in: one refused or
+    // broken halfway would leave a component half old, half new.
+    CStagedPackage package(m_place.programFolder, target);
+    if (!package.Unpack(&zip)) {
         if (zip.LastError() == UnzipError::TooLarge) m_tooLarge.push_back(record.name);
         return false;
     }
-    if (!qln::CreateFolderTree(target)) return false;
-    const int count = zip.GetFileCount();
-    for (int index = 0; index < count; ++index) {
-        if (!zip.UnzipFileW(index, target.c_str())) return false;
-    }
     zip.Close();
+    if (!package.MoveIn()) return false;
     const std::wstring query = L"component[@id=\"" + record.guid + L"\"]";
     if (!installed.SelectChild(query.c_str(), 0) && !installed.CreateChild(L"component", nullptr)) return false;
     installed.SetStringAttr(L"id", record.guid.c_str());
@@ -222,5 +219,9 @@ bool CInstaller::InstallPortable(const ComponentInfo& record) {
     installed.SetStringAttr(L"name", record.name.c_str());
     installed.SetStringAttr(L"folder", record.destination.c_str());
     installed.SetStringAttr(L"version", FormatVersion(record.availableVersion).c_str());
-    return installed.Save(nullptr) == 1;
+    // The record and the files change together: when it cannot be saved, the package's
+    // destructor puts the old files back.
+    if (!qln::CreateFolderTree(m_place.programFolder + L"common\\") || installed.Save(nullptr) != 1) return false;
+    package.Keep();
+    return true;
 }

@@ -147,6 +147,22 @@ bool IsBelow(const std::wstring& folder, const std::wstring& target) {
     return qln::IsBelowFolder(std::wstring(fullFolder, folderLength), std::wstring(fullTarget, targetLength));
 }
 
+// Where an entry of that name is extracted below base; empty for a folder entry, which
+// writes nothing. False for a name that is not made of plain names (no "..", root, drive,
+// share or stream) or a target past the path limit.
+bool TargetOf(const std::wstring& base, std::wstring name, bool ignorePath, std::wstring* target) {
+    target->clear();
+    if (!name.empty() && name.back() == L'\\') return true;
+    if (ignorePath) name.erase(0, name.find_last_of(L'\\') + 1);
+    if (!qln::IsPlainRelativePath(name)) return false;
+    std::wstring path = base;
+    if (path.back() != L'\\') path += L'\\';
+    path += name;
+    if (path.size() >= MAX_PATH || !IsBelow(base, path)) return false;
+    *target = std::move(path);
+    return true;
+}
+
 }  // namespace
 
 struct CUnzipper::Entry {
@@ -373,6 +389,22 @@ bool CUnzipper::CheckLimits() {
     return true;
 }
 
+bool CUnzipper::CheckNames(const wchar_t* folder) {
+    m_error = UnzipError::Failed;
+    const std::wstring base = folder ? folder : m_defaultFolder;
+    if (base.empty()) return false;
+    const int count = GetFileCount();
+    for (int i = 0; i < count; ++i) {
+        Entry entry;
+        std::wstring target;
+        if (!GotoFile(i) || !ReadCurrent(&entry) || !entry.nameFits ||
+            !TargetOf(base, entry.WideName(), false, &target))
+            return false;
+    }
+    m_error = UnzipError::None;
+    return true;
+}
+
 bool CUnzipper::GetFileInfoAt(int index, UnzipFileInfo* info) { return GotoFile(index) && GetFileInfo(info); }
 
 bool CUnzipper::UnzipFile(int index, const char* folder, bool ignorePath) {
@@ -401,15 +433,9 @@ bool CUnzipper::Extract(const wchar_t* folder, bool ignorePath) {
     if (!CreateFolderW(base.c_str())) return false;
     Entry entry;
     if (!ReadCurrent(&entry) || !entry.nameFits) return false;
-    std::wstring name = entry.WideName();
-    if (!name.empty() && name.back() == L'\\') return true;  // a folder entry
-    if (ignorePath) name.erase(0, name.find_last_of(L'\\') + 1);
-    // Every component a plain name: no "..", no root, drive, share or stream.
-    if (!qln::IsPlainRelativePath(name)) return false;
-    std::wstring target = base;
-    if (target.back() != L'\\') target += L'\\';
-    target += name;
-    if (target.size() >= MAX_PATH || !IsBelow(base, target)) return false;
+    std::wstring target;
+    if (!TargetOf(base, entry.WideName(), ignorePath, &target)) return false;
+    if (target.empty()) return true;  // a folder entry
     // What the entry says it holds is checked first, so an honest giant writes nothing.
     if (!Fits(entry.info.uncompressed_size, m_unpacked)) {
         m_error = UnzipError::TooLarge;

@@ -89,6 +89,10 @@ public:
     // of it (an entry never inflates past the size it gives). Sets LastError: TooLarge when
     // one does not fit, Failed when the directory cannot be read.
     bool CheckLimits();
+    // Whether every entry could be extracted with its path below the folder (null: the
+    // default folder) by its name: made of plain names, within the path limit. Writes
+    // nothing; LastError is Failed for the first that could not.
+    bool CheckNames(const wchar_t* folder);
     // Polled while an entry is copied; a non-zero value stops the copy (UnzipError::Cancelled).
     void SetCancelFlag(const volatile LONG* cancel) { m_cancel = cancel; }
     // Why the last UnzipCurrentFile or UnzipFile failed; None after a success.

@@ -74,6 +74,44 @@ ComponentInfo Record(int n, const std::wstring& name, const std::string& setup, 
 
 }  // namespace
 
+// Portable installs of packages that the case serves.
+class PortableServerTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        place.portable = true;
+    }
+    // The record of a package of these entries, served as `file`, that unpacks into `destination`.
+    ComponentInfo Package(int n, const std::wstring& name, const std::wstring& file,
+                          const std::vector<qlntest::ZipEntry>& entries, const std::wstring& destination,
+                          const wchar_t* version = L"1.0") {
+        const std::string zip = qlntest::MakeZip(entries);
+        Serve(file, zip);
+        ComponentInfo record = Record(n, name, CasePath(Narrow(file)), static_cast<uint32_t>(zip.size()));
+        record.destination = destination;
+        record.availableVersion = ParseVersion(version);
+        return record;
+    }
+    // Each record's result, in the batch's order.
+    std::vector<InstallResult> Install(const ComponentArray& batch) {
+        CInstaller installer(nullptr, place);
+        installer.SetServer(StandinUrl(L"https", L""));
+        installer.bounds.unpack = unpack;
+        installer.Run(batch);
+        std::vector<InstallResult> results;
+        for (const ComponentInfo& record : installer.Batch()) results.push_back(record.result);
+        return results;
+    }
+    std::map<std::wstring, std::string> ProgramTree() const {
+        return qlntest::ReadTree(dir.Path() + L"\\prog", L"updates");
+    }
+
+    UnzipLimits unpack;
+};
+
+const std::vector<InstallResult> kInstalledOne = {InstallResult::kInstalled};
+const std::vector<InstallResult> kFailedOne = {InstallResult::kFailed};
+
 TEST_F(ServerTest, CheckFetchesTheCatalogueAndItsIcons) {
     Serve(L"install/update.xml", "<qlnupdate>" + Item(1, "One", "setup=\"/one.exe\" picture=\"one.png\"") +
                                      Item(2, "Two", "setup=\"/two.exe\" picture=\"two.png\"") +
@@ -291,23 +329,89 @@ TEST_F(ServerTest, APortablePackagePastItsBoundsWritesNothing) {
     EXPECT_EQ(Guid(2), installed[0].guid);
 }
 
+// A package that fails, whether its names are refused before anything is written or an
+// entry breaks while it is unpacked, changes nothing: the installed version keeps every
+// file and its record, and a fresh install of it leaves no trace.
+TEST_F(PortableServerTest, AFailingPackageLeavesTheInstalledVersionAsItWas) {
+    unpack.maxEntryBytes = 64 * 1024;
+    auto entry = [](const char* name, const std::string& data) {
+        qlntest::ZipEntry made;
+        made.name = name;
+        made.data = data;
+        return made;
+    };
+    qlntest::ZipEntry badCrc = entry("sub/e.dat", "checked");
+    badCrc.badCrc = true;
+    // Its headers claim a size within the bounds; it inflates past them.
+    qlntest::ZipEntry liar = entry("big.bin", std::string(80 * 1024, 'z'));
+    liar.declaredSize = 10;
+    struct Case {
+        const char* why;
+        qlntest::ZipEntry bad;
+    } cases[] = {
+        {"a name leaving the folder", entry("../escaped.txt", "out")},
+        {"a drive", entry("C:/rooted.txt", "out")},
+        {"a device", entry("sub/con.txt", "out")},
+        {"a declared size past the bounds", entry("huge.bin", std::string(65 * 1024, 'h'))},
+        {"a bad checksum", badCrc},
+        {"an entry inflating past its size", liar},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        // Each case over an installed version of its own.
+        const std::wstring folder = L"plugins/x" + std::to_wstring(++n);
+        ASSERT_EQ(kInstalledOne, Install({Package(n, L"Plugin", L"old.zip",
+                                                  {{"a.dll", "old a"}, {"sub/b.dat", "old b"}, {"c.txt", "old c"}},
+                                                  folder)}))
+            << c.why;
+        const auto before = ProgramTree();
+        // Good entries before the bad one, which would overwrite the installed files, and after it.
+        const std::vector<qlntest::ZipEntry> entries = {entry("a.dll", "new a"), entry("sub/b.dat", "new b"), c.bad,
+                                                        entry("c.txt", "new c"), entry("d.txt", "new d")};
+        const std::wstring file = L"new" + std::to_wstring(n) + L".zip";
+        const ComponentArray batch = {Package(n, L"Plugin", file, entries, folder, L"2.0"),
+                                      Package(100 + n, L"Fresh", file, entries, L"fresh" + std::to_wstring(n) + L"/y")};
+        EXPECT_EQ((std::vector<InstallResult>{InstallResult::kFailed, InstallResult::kFailed}), Install(batch))
+            << c.why;
+        // Files, folders and the record as they were; no staging folder left behind.
+        EXPECT_EQ(before, ProgramTree()) << c.why;
+    }
+}
+
+// A package that unpacked whole but cannot be moved in, or whose record cannot be saved,
+// puts back every file it replaced and removes the ones it added.
+TEST_F(PortableServerTest, APackageThatCannotGoInPutsTheOldFilesBack) {
+    ASSERT_EQ(kInstalledOne, Install({Package(1, L"Plugin", L"old.zip",
+                                              {{"a.dll", "old a"}, {"sub/b.dat", "old b"}, {"c.txt", "old c"}},
+                                              L"plugins/x")}));
+    const auto before = ProgramTree();
+    const ComponentInfo update =
+        Package(1, L"Plugin", L"new.zip",
+                {{"a.dll", "new a"}, {"c.txt", "new c"}, {"d.txt", "new d"}, {"sub/b.dat", "new b"}}, L"plugins/x", L"2.0");
+    // Held open without leave to delete or rename, as a running program holds its files:
+    // the last file to go in, after the others, and then the record.
+    const std::wstring program = dir.Path() + L"\\prog";
+    for (const wchar_t* held : {L"\\plugins\\x\\sub\\b.dat", L"\\common\\installed.xml"}) {
+        {
+            qln::UniqueFile file(CreateFileW((program + held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(file);
+            EXPECT_EQ(kFailedOne, Install({update})) << Narrow(held);
+        }
+        EXPECT_EQ(before, ProgramTree()) << Narrow(held);
+    }
+    EXPECT_EQ(kInstalledOne, Install({update}));
+    EXPECT_EQ("new b", ProgramTree().at(L"plugins\\x\\sub\\b.dat"));
+}
+
 // One package goes into "plugins\a", another into "plugins" around it. Removing the outer
 // one takes its own files and leaves the inner one whole and listed.
-TEST_F(ServerTest, RemovingAComponentLeavesTheOneInsideItsFolder) {
-    place.portable = true;
-    const std::string innerZip = qlntest::MakeZip({{"a.dll", "inner dll"}, {"a.ini", "[a]"}, {"lang/a.xml", "<a/>"}});
-    const std::string outerZip = qlntest::MakeZip({{"b.dll", "outer dll"}, {"shared/b.dat", "b data"}});
-    Serve(L"inner.zip", innerZip);
-    Serve(L"outer.zip", outerZip);
-    ComponentArray batch = {Record(1, L"Inner", CasePath("inner.zip"), static_cast<uint32_t>(innerZip.size())),
-                            Record(2, L"Outer", CasePath("outer.zip"), static_cast<uint32_t>(outerZip.size()))};
-    batch[0].destination = L"plugins\\a";
-    batch[1].destination = L"plugins";
-    CInstaller installer(nullptr, place);
-    installer.SetServer(StandinUrl(L"https", L""));
-    installer.Run(batch);
-    for (const ComponentInfo& record : installer.Batch())
-        ASSERT_EQ(InstallResult::kInstalled, record.result) << Narrow(record.name);
+TEST_F(PortableServerTest, RemovingAComponentLeavesTheOneInsideItsFolder) {
+    const ComponentArray batch = {
+        Package(1, L"Inner", L"inner.zip", {{"a.dll", "inner dll"}, {"a.ini", "[a]"}, {"lang/a.xml", "<a/>"}},
+                L"plugins\\a"),
+        Package(2, L"Outer", L"outer.zip", {{"b.dll", "outer dll"}, {"shared/b.dat", "b data"}}, L"plugins")};
+    ASSERT_EQ((std::vector<InstallResult>{InstallResult::kInstalled, InstallResult::kInstalled}), Install(batch));
     const std::wstring plugins = place.programFolder + L"plugins";
     const std::map<std::wstring, std::string> inner = {
         {L"a\\", ""}, {L"a\\a.dll", "inner dll"}, {L"a\\a.ini", "[a]"}, {L"a\\lang\\", ""}, {L"a\\lang\\a.xml", "<a/>"}};

@@ -303,9 +303,28 @@ TEST_F(UnzipperTest, RefusesTargetsPastThePathLimit) {
     while (folder.size() + 10 + name.size() + 2 < MAX_PATH) folder += L"\\dddddddd";
     folder += L"\\" + std::wstring(MAX_PATH - 1 - name.size() - 1 - folder.size() - 1, L'e');
     ASSERT_EQ(MAX_PATH - 1, folder.size() + 1 + name.size());
+    EXPECT_TRUE(zip.CheckNames(folder.c_str()));
     EXPECT_TRUE(zip.UnzipFileW(0, folder.c_str()));
     folder += L"e";
+    EXPECT_FALSE(zip.CheckNames(folder.c_str()));
     EXPECT_FALSE(zip.UnzipFileW(0, folder.c_str()));
+}
+
+// A caller that unpacks a whole archive learns of a refused name before writing any entry.
+TEST_F(UnzipperTest, ChecksEveryNameWithoutWriting) {
+    const std::wstring target = dir.File(L"target");
+    int n = 0;
+    for (const char* bad : {"../evil.txt", "a/../../evil.txt", "/abs.txt", "C:/x.txt", "a/C:s", "keep.txt:stream",
+                            "con.txt", "trail. "}) {
+        OpenZip({{"ok.txt", "ok"}, {bad, "evil"}, {"later.txt", "ok"}}, L"bad" + std::to_wstring(++n) + L".zip");
+        EXPECT_FALSE(zip.CheckNames(target.c_str())) << bad;
+        EXPECT_EQ(static_cast<int>(UnzipError::Failed), static_cast<int>(zip.LastError())) << bad;
+    }
+    // Folder entries write nothing, whatever they are called.
+    OpenZip({{"sub/", ""}, {"../", ""}, {"sub/ok.txt", "ok"}}, L"good.zip");
+    EXPECT_TRUE(zip.CheckNames(target.c_str()));
+    EXPECT_EQ(static_cast<int>(UnzipError::None), static_cast<int>(zip.LastError()));
+    EXPECT_FALSE(Exists(target));
 }
 
 // A package may inflate to far more than it holds. Each entry and all of them together are

@@ -152,6 +152,7 @@ void SetValue(std::vector<std::wstring>* lines, const std::wstring& section, con
 }  // namespace
 
 bool WriteProfileValues(const std::wstring& path, const std::vector<ProfileValue>& values) {
+    if (values.empty()) return true;
     std::string bytes;
     if (!qln::ReadWholeFile(path.c_str(), kLargestProfile, &bytes)) {
         // Only a file that is not there starts empty: one that cannot be read now (another

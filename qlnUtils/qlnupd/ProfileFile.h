@@ -18,5 +18,5 @@ struct ProfileValue {
 // its encoding (ANSI, or UTF-8 or UTF-16 with their byte order marks) and every line but
 // the changed ones are kept; a missing file is made as an ANSI one. False, the file then
 // unchanged, when it exists but cannot be read (another program holds it) or the write
-// fails.
+// fails. Without values nothing is read or written.
 bool WriteProfileValues(const std::wstring& path, const std::vector<ProfileValue>& values);

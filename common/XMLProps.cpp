@@ -1,5 +1,6 @@
 #include "XMLProps.h"
 
+#include "WholeFile.h"
 #include "XmlDocument.h"
 
 #include <stdlib.h>
@@ -11,14 +12,6 @@
 namespace {
 
 const int kStackGrowth = 10;
-
-VARIANT PathVariant(BSTR path) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = path;  // borrowed: never cleared
-    return v;
-}
 
 wchar_t* CopyOf(const wchar_t* text) { return text ? _wcsdup(text) : nullptr; }
 
@@ -306,20 +299,15 @@ int CXMLProps::Save(const wchar_t* path) {
     // whatever path is written, as the programs have always done.
     if (m_path) SetFileAttributesW(m_path, FILE_ATTRIBUTE_ARCHIVE);
 
-    // Write beside the file and replace it only once the whole document is written,
-    // so a failed write never costs the old settings.
-    std::wstring temporary = std::wstring(target) + L".new";
-    DeleteFileW(temporary.c_str());
-    CBstr bstrTemporary(temporary.c_str());
-    bool written = false;
-    if (bstrTemporary.Valid())
-        written = SUCCEEDED(m_document->save(PathVariant(bstrTemporary))) &&
-                  GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // The document is made in memory and goes to the disk whole, through a write that
+    // checks every byte and replaces the file only then: the parser's own file save
+    // reports success even when its writes fail (a full disk).
+    std::string bytes;
+    bool written = SaveXmlToBytes(m_document, &bytes);
     if (written) {
         SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
-        written = MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        written = qln::WriteWholeFile(target, bytes);
     }
-    if (!written) DeleteFileW(temporary.c_str());
 
     SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
     return written ? 1 : 0;

@@ -50,7 +50,8 @@ public:
     int SetUIntAttr(const wchar_t* name, unsigned int value);
     int SetText(const wchar_t* childName, const wchar_t* text);
 
-    // Writes the document (to the kept path when none is given) and leaves the file hidden.
+    // Writes the document (to the kept path when none is given) and leaves the file hidden;
+    // 0 when any of it could not be written, the old file then unchanged.
     int Save(const wchar_t* path);
 
     int Depth() const { return m_depth; }

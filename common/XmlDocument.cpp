@@ -7,7 +7,9 @@
 #include <cwchar>
 #include <string>
 
-#include "Handles.h"
+#include <wrl/client.h>
+
+#include "WholeFile.h"
 
 namespace {
 
@@ -112,21 +114,6 @@ bool LoadFromBytes(IXMLDOMDocument* document, const std::string& bytes) {
     return hr == S_OK && loaded == VARIANT_TRUE;
 }
 
-bool ReadWholeFile(const wchar_t* path, DWORD maxBytes, std::string* bytes) {
-    qln::UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > maxBytes) return false;
-    bytes->resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes->empty() &&
-        (!ReadFile(file.get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) ||
-         read != bytes->size()))
-        return false;
-    return true;
-}
-
 }  // namespace
 
 HRESULT CreateXmlDocument(IXMLDOMDocument2** document) {
@@ -184,7 +171,7 @@ bool XmlTextPrologIsPlain(const wchar_t* text, size_t length) {
 bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path, DWORD maxBytes) {
     if (!document || !path) return false;
     std::string bytes;
-    if (!ReadWholeFile(path, std::min(maxBytes, kMaxXmlFileBytes), &bytes) ||
+    if (!qln::ReadWholeFile(path, std::min(maxBytes, kMaxXmlFileBytes), &bytes) ||
         !XmlPrologIsPlain(bytes.data(), bytes.size()))
         return false;
     return LoadFromBytes(document, bytes);
@@ -196,4 +183,26 @@ bool LoadXmlText(IXMLDOMDocument* document, const wchar_t* text) {
     if (!xml.Valid()) return false;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     return document->loadXML(xml.Get(), &loaded) == S_OK && loaded == VARIANT_TRUE;
+}
+
+bool SaveXmlToBytes(IXMLDOMDocument* document, std::string* bytes) {
+    if (!document || !bytes) return false;
+    Microsoft::WRL::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf())) || !stream) return false;
+    VARIANT target;
+    VariantInit(&target);
+    target.vt = VT_UNKNOWN;
+    target.punkVal = stream.Get();  // borrowed: the ComPtr keeps the reference
+    if (document->save(target) != S_OK) return false;
+    // The stream's own size, not the memory block's (which may be rounded up).
+    STATSTG stat = {};
+    HGLOBAL memory = nullptr;
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.HighPart != 0 ||
+        FAILED(GetHGlobalFromStream(stream.Get(), &memory)))
+        return false;
+    const void* data = GlobalLock(memory);
+    if (!data && stat.cbSize.LowPart) return false;
+    bytes->assign(static_cast<const char*>(data), stat.cbSize.LowPart);
+    GlobalUnlock(memory);
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <msxml2.h>
 
+#include <string>
+
 #include "MsxmlIds.h"
 
 // Creates a DOM document set up for plain files: synchronous loading, no validation,
@@ -21,6 +23,10 @@ constexpr DWORD kMaxXmlFileBytes = 64 * 1024 * 1024;
 bool LoadXmlFile(IXMLDOMDocument* document, const wchar_t* path, DWORD maxBytes = kMaxXmlFileBytes);
 // The same for XML text already in memory.
 bool LoadXmlText(IXMLDOMDocument* document, const wchar_t* text);
+
+// The document as the parser writes it to a file (in the encoding its declaration
+// names), into memory; false when the parser fails.
+bool SaveXmlToBytes(IXMLDOMDocument* document, std::string* bytes);
 
 // True when what comes before the root element is only an XML declaration, processing
 // instructions, comments and white space, and the root element begins. The bytes are

@@ -60,6 +60,25 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     return ok && written == bytes.size();
 }
 
+namespace {
+size_t g_diskSpace = 0;
+}  // namespace
+
+void FillDiskAfter(size_t bytes) { g_diskSpace = bytes; }
+
+BOOL WINAPI WriteToFillingDisk(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+    const DWORD fits = size < g_diskSpace ? size : static_cast<DWORD>(g_diskSpace);
+    DWORD done = 0;
+    if (fits && !WriteFile(file, bytes, fits, &done, overlapped)) return FALSE;
+    g_diskSpace -= done;
+    if (written) *written = done;
+    if (done < size) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 bool ReadFileBytes(const std::wstring& path, std::string* bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);

@@ -31,6 +31,11 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Reads a whole file; false when it cannot be opened.
 bool ReadFileBytes(const std::wstring& path, std::string* bytes);
 
+// A disk that fills up: a writer of WriteFile's shape (for the programs' file-write seam)
+// that writes the bytes FillDiskAfter allowed and then fails with ERROR_DISK_FULL.
+void FillDiskAfter(size_t bytes);
+BOOL WINAPI WriteToFillingDisk(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
+
 // Every file and folder below a folder, by path relative to it ('\' separated, folders
 // with a trailing '\'), with the files' bytes; `skip` names a relative folder left out.
 std::map<std::wstring, std::string> ReadTree(const std::wstring& folder, const std::wstring& skip = L"");

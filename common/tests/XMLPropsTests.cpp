@@ -1,9 +1,13 @@
 #include "XMLProps.h"
 #include "XmlDocument.h"
 
+#include "Handles.h"
+#include "WholeFile.h"
+
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,14 @@ protected:
         std::string bytes;
         qlntest::ReadFileBytes(path, &bytes);
         return bytes;
+    }
+
+    // The names of the files in the case's folder (contents are compared apart: a list
+    // printed whole says little).
+    std::vector<std::wstring> FileNames() const {
+        std::vector<std::wstring> names;
+        for (const auto& entry : qlntest::ReadTree(dir.Path())) names.push_back(entry.first);
+        return names;
     }
 
     qlntest::TempDir dir{L"xmlprops"};
@@ -217,24 +229,114 @@ TEST_F(XMLPropsTest, CreateDocumentAfterAFailedLoadStartsClean) {
     EXPECT_EQ(2, check.GetIntAttr(L"nextID", 1));
 }
 
-TEST_F(XMLPropsTest, AFailedSaveKeepsTheOldFile) {
-    const std::wstring path = dir.File(L"store.xml");
-    {
-        CXMLProps xml;
-        ASSERT_EQ(1, xml.CreateDocument(path.c_str(), L"qlnhost"));
-        xml.SetIntAttr(L"nextID", 1, 0, 0);
-        ASSERT_EQ(1, xml.Save(nullptr));
+// A list of the size the components manager keeps, saved once.
+std::string SaveInstalledList(const std::wstring& path) {
+    CXMLProps xml;
+    if (!xml.CreateDocument(path.c_str(), L"qlncomponents")) return std::string();
+    for (int n = 0; n < 300; ++n) {
+        xml.CreateChild(L"component", nullptr);
+        xml.SetStringAttr(L"id", (L"{00001234-0000-4000-8000-" + std::to_wstring(100000000000LL + n) + L"}").c_str());
+        xml.SetStringAttr(L"name", (L"Component number " + std::to_wstring(n)).c_str());
+        xml.SetStringAttr(L"folder", (L"plugins\\component" + std::to_wstring(n)).c_str());
+        xml.SetStringAttr(L"version", L"1.2.3.4");
+        xml.Pop();
     }
-    const std::string before = Contents(path);
-    // The write-beside file cannot be created while a folder holds its name.
-    ASSERT_TRUE(CreateDirectoryW((path + L".new").c_str(), nullptr));
+    if (!xml.Save(nullptr)) return std::string();
+    std::string bytes;
+    qlntest::ReadFileBytes(path, &bytes);
+    return bytes;
+}
+
+// The disk fills up part of the way through the new file: the save says so, the old file
+// stays whole and hidden, and nothing is left beside it.
+TEST_F(XMLPropsTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+    const std::wstring path = dir.File(L"installed.xml");
+    const std::string before = SaveInstalledList(path);
+    ASSERT_GT(before.size(), 32768u);
 
     CXMLProps xml;
-    ASSERT_EQ(1, xml.Load(path.c_str(), L"qlnhost"));
-    xml.SetIntAttr(L"nextID", 99, 0, 0);
-    EXPECT_EQ(0, xml.Save(nullptr));
-    EXPECT_EQ(before, Contents(path));
+    ASSERT_EQ(1, xml.Load(path.c_str(), L"qlncomponents"));
+    xml.SetIntAttr(L"changed", 1, 0, 0);
+    std::string after;
+    ASSERT_TRUE(SaveXmlToBytes(xml.Document(), &after));
+    const qln::FileWriteFunction previous = qln::SetFileWriteFunction(qlntest::WriteToFillingDisk);
+    for (size_t room : {size_t(0), size_t(1), size_t(8192), after.size() - 1}) {
+        SCOPED_TRACE(room);
+        qlntest::FillDiskAfter(room);
+        EXPECT_EQ(0, xml.Save(nullptr));
+        EXPECT_EQ(std::vector<std::wstring>{L"installed.xml"}, FileNames());
+        EXPECT_TRUE(Contents(path) == before);
+        EXPECT_NE(0u, Attributes(path) & FILE_ATTRIBUTE_HIDDEN);
+    }
+    qlntest::FillDiskAfter(after.size());
+    EXPECT_EQ(1, xml.Save(nullptr)) << "the new file just fits";
+    qln::SetFileWriteFunction(previous);
+    EXPECT_EQ(std::vector<std::wstring>{L"installed.xml"}, FileNames());
+    EXPECT_TRUE(Contents(path) == after);
     EXPECT_NE(0u, Attributes(path) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Another program holds the file open without letting it be replaced.
+TEST_F(XMLPropsTest, AFileThatCannotBeReplacedIsKept) {
+    const std::wstring path = dir.File(L"store.xml");
+    const std::string before = SaveInstalledList(path);
+    ASSERT_FALSE(before.empty());
+    CXMLProps xml;
+    ASSERT_EQ(1, xml.Load(path.c_str(), L"qlncomponents"));
+    xml.SetIntAttr(L"changed", 1, 0, 0);
+    {
+        qln::UniqueFile holder(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(0, xml.Save(nullptr));
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"store.xml"}, FileNames());
+    EXPECT_TRUE(Contents(path) == before);
+}
+
+constexpr int kSaves = 200;
+struct Writer {
+    const std::wstring* path;
+    int id;
+    int failures;
+};
+
+DWORD WINAPI SaveRepeatedly(void* parameter) {
+    Writer* writer = static_cast<Writer*>(parameter);
+    CoInitialize(nullptr);
+    {
+        CXMLProps xml;
+        xml.Load(writer->path->c_str(), L"qlncomponents");
+        xml.SetIntAttr(L"writer", writer->id, 0, 0);
+        for (int round = 1; round <= kSaves; ++round) {
+            xml.SetIntAttr(L"round", round, 0, 0);
+            if (xml.Save(nullptr) != 1) ++writer->failures;
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
+
+// Two writers of one file (the toolbar host and the components manager, say) each save
+// many times: none fails for the other, and the file holds a whole save of one of them.
+TEST_F(XMLPropsTest, TwoWritersOfOneFileNeverFailEachOther) {
+    const std::wstring path = dir.File(L"installed.xml");
+    ASSERT_FALSE(SaveInstalledList(path).empty());
+    Writer writers[] = {{&path, 1, 0}, {&path, 2, 0}};
+    qln::UniqueKernelHandle threads[2];
+    HANDLE running[2];
+    for (int i = 0; i < 2; ++i) {
+        threads[i].reset(CreateThread(nullptr, 0, SaveRepeatedly, &writers[i], 0, nullptr));
+        ASSERT_TRUE(threads[i]);
+        running[i] = threads[i].get();
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, running, TRUE, 120000));
+    EXPECT_EQ(0, writers[0].failures);
+    EXPECT_EQ(0, writers[1].failures);
+
+    CXMLProps xml;
+    ASSERT_EQ(1, xml.Load(path.c_str(), L"qlncomponents"));
+    EXPECT_EQ(kSaves, xml.GetIntAttr(L"round", 0)) << "the last save of either writer";
+    EXPECT_EQ(std::vector<std::wstring>{L"installed.xml"}, FileNames()) << "nothing left beside the file";
 }
 
 // Files from outside may carry a document type declaration; its internal subset can

@@ -13,6 +13,7 @@
 
 #include "FileNames.h"
 #include "Handles.h"
+#include "ProfileFile.h"
 #include "ProgramPaths.h"
 #include "RegistryString.h"
 #include "UpdaterSettings.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr size_t kLongestHomepage = 2048;
+// The one section of hidden.ini.
+constexpr wchar_t kFavoritesSection[] = L"favorites";
 // "Version" of an uninstall record: up to 100 characters and the terminator.
 constexpr DWORD kVersionValueBytes = 101 * sizeof(wchar_t);
 constexpr DWORD kNameValueBytes = (kComponentNameLength + 1) * sizeof(wchar_t);
@@ -144,7 +147,7 @@ public:
         constexpr DWORD kLargestSection = 16 * 1024 * 1024;
         for (DWORD size = 64 * 1024; size <= kLargestSection; size *= 2) {
             std::vector<wchar_t> buffer(size);
-            const DWORD length = GetPrivateProfileSectionW(L"favorites", buffer.data(), size, m_file.c_str());
+            const DWORD length = GetPrivateProfileSectionW(kFavoritesSection, buffer.data(), size, m_file.c_str());
             if (length + 2 >= size) continue;
             for (const wchar_t* entry = buffer.data(); *entry; entry += wcslen(entry) + 1) {
                 const wchar_t* equals = wcschr(entry, L'=');
@@ -161,7 +164,7 @@ public:
     // missing or its value empty, else the value's leading decimal number (0 when none).
     int Value(const std::wstring& guid, int defaultValue) const {
         if (!m_whole)
-            return static_cast<int>(GetPrivateProfileIntW(L"favorites", guid.c_str(), defaultValue, m_file.c_str()));
+            return static_cast<int>(GetPrivateProfileIntW(kFavoritesSection, guid.c_str(), defaultValue, m_file.c_str()));
         const auto found = m_values.find(IdentifierKey(guid));
         if (found == m_values.end()) return defaultValue;
         std::wstring value = found->second;
@@ -337,20 +340,22 @@ void BuildInstalledList(const UpdaterPlace& place, ComponentArray* components) {
     });
 }
 
-void MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks) {
-    const std::wstring hiddenIni = place.HiddenFile();
+bool MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks) {
+    std::vector<ProfileValue> marks;
     for (size_t i = 0; i < records.size() && i < ticks.size(); ++i) {
         // A hidden group heads the list only for its shown members: leaving it unticked must
         // not bring back its hidden ones.
         if (records[i].isGroup && !ticks[i]) continue;
-        WritePrivateProfileStringW(L"favorites", records[i].guid.c_str(), ticks[i] ? L"0" : L"1", hiddenIni.c_str());
+        marks.push_back({kFavoritesSection, records[i].guid, ticks[i] ? L"0" : L"1"});
     }
+    return WriteProfileValues(place.HiddenFile(), marks);
 }
 
-void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks) {
-    const std::wstring hiddenIni = place.HiddenFile();
+bool MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks) {
+    std::vector<ProfileValue> marks;
     for (size_t i = 0; i < records.size() && i < ticks.size(); ++i)
-        if (ticks[i]) WritePrivateProfileStringW(L"favorites", records[i].guid.c_str(), L"1", hiddenIni.c_str());
+        if (ticks[i]) marks.push_back({kFavoritesSection, records[i].guid, L"1"});
+    return WriteProfileValues(place.HiddenFile(), marks);
 }
 
 std::wstring ComponentIconFile(const UpdaterPlace& place, const ComponentInfo& record, bool installedList) {

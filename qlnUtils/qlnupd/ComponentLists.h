@@ -30,10 +30,16 @@ void BuildInstalledList(const UpdaterPlace& place, ComponentArray* components);
 void BuildHiddenList(const UpdaterPlace& place, ComponentArray* components);
 
 // Hide: every ticked record of the list is hidden from now on, every unticked one shown
-// (an unticked group keeps its mark).
-void MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
-// Restore: the ticked records are shown again.
-void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
+// (an unticked group keeps its mark). hidden.ini is written once, whole: false when that
+// failed, the file then holding the marks it had.
+bool MarkHidden(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
+// Restore: the ticked records are shown again; false as for MarkHidden.
+bool MarkRestored(const UpdaterPlace& place, const ComponentArray& records, const TickArray& ticks);
+
+// The message for marks that could not be written, as a string-table id and its English default.
+constexpr wchar_t kHiddenNotWrittenTextId[] = L"XUI_STR_MSG_HIDDENNOTSAVED";
+constexpr wchar_t kHiddenNotWrittenText[] =
+    L"The list of hidden components could not be saved; your choice was not kept.";
 
 // The picture file of a list row: a catalogue record's icon in "updates\icons"; an installed
 // component's "Icon" from its record, or, portable, its icon file in its own folder below the

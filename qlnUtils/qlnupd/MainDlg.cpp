@@ -651,14 +651,16 @@ void CMainDlg::ReleaseHost() {
 
 void CMainDlg::Hide() {
     if (m_checking || m_installing) return;
-    MarkHidden(m_place, m_downloader.Components(), ReadTicks(m_updatesList));
+    const bool kept = MarkHidden(m_place, m_downloader.Components(), ReadTicks(m_updatesList));
     m_downloader.ParseLocal();
     FillUpdatesList();
+    if (!kept) Ask(kHiddenNotWrittenTextId, kHiddenNotWrittenText, MB_ICONERROR | MB_OK);
 }
 
 void CMainDlg::Restore() {
-    MarkRestored(m_place, m_hidden, ReadTicks(m_hiddenList));
+    const bool kept = MarkRestored(m_place, m_hidden, ReadTicks(m_hiddenList));
     FillHiddenList();
+    if (!kept) Ask(kHiddenNotWrittenTextId, kHiddenNotWrittenText, MB_ICONERROR | MB_OK);
 }
 
 void CMainDlg::ShowComponents() { ShowPage(L"tabComponents"); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HttpReader.h"
+#include "ProfileFile.h"
 #include "ProgramPaths.h"
 
 namespace {
@@ -16,38 +17,14 @@ constexpr wchar_t kAutoSection[] = L"autoupdate";
 constexpr wchar_t kWindowSection[] = L"window size";
 constexpr size_t kLongestStoredPassword = 127;
 
-struct IniValue {
-    const wchar_t* section;
-    const wchar_t* key;
-    std::wstring value;
-};
-
 std::wstring ReadText(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
     wchar_t text[256] = {};
     GetPrivateProfileStringW(section, key, L"", text, ARRAYSIZE(text), file.c_str());
     return text;
 }
 
-// Writes the values into a copy beside the file and then replaces the file with it.
-bool WriteIniValues(const UpdaterPlace& place, const std::vector<IniValue>& values) {
-    if (!qln::CreateFolderTree(place.UpdatesFolder())) return false;
-    const std::wstring file = place.SettingsFile();
-    const std::wstring fresh = file + L".new";
-    DeleteFileW(fresh.c_str());
-    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && !CopyFileW(file.c_str(), fresh.c_str(), FALSE))
-        return false;
-    for (const IniValue& value : values) {
-        if (!WritePrivateProfileStringW(value.section, value.key, value.value.c_str(), fresh.c_str())) {
-            DeleteFileW(fresh.c_str());
-            return false;
-        }
-    }
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, fresh.c_str());  // flush any cached copy
-    if (!MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(fresh.c_str());
-        return false;
-    }
-    return true;
+bool WriteIniValues(const UpdaterPlace& place, const std::vector<ProfileValue>& values) {
+    return qln::CreateFolderTree(place.UpdatesFolder()) && WriteProfileValues(place.SettingsFile(), values);
 }
 
 }  // namespace
@@ -90,7 +67,7 @@ void UpdaterSettings::Load(const UpdaterPlace& place) {
 UpdaterSettings::SaveResult UpdaterSettings::Save(const UpdaterPlace& place) const {
     std::wstring stored;
     if (!ScramblePassword(password, &stored)) return kPasswordNotStorable;
-    const std::vector<IniValue> values = {
+    const std::vector<ProfileValue> values = {
         {kProxySection, L"AccessType", std::to_wstring(AccessType)},
         {kProxySection, L"server", server},
         {kProxySection, L"port", std::to_wstring(port)},

@@ -364,6 +364,18 @@ TEST_F(MainDialogTest, TicksHideAndRestoreThroughTheLists) {
               Item(12, "Member B", setup + " parentGUID=\"" + Narrow(Guid(10)) + "\"") + Item(13, "Alone", setup));
     CMainDlg dialog(&engine, CMainDlg::kCheckAtOnce, place);
     dialog.SetServers(CaseServer(), CaseServer());
+    // Opened as another program might: unshared (made empty when missing).
+    const auto HoldHiddenFile = [&] {
+        qln::UniqueFile file(
+            CreateFileW(place.HiddenFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(file);
+        return file;
+    };
+    const auto HiddenFile = [&] {
+        std::string bytes;
+        qlntest::ReadFileBytes(place.HiddenFile(), &bytes);
+        return bytes;
+    };
 
     xuitest::TimerScript script;
     script.Add("group", [&] {
@@ -378,6 +390,16 @@ TEST_F(MainDialogTest, TicksHideAndRestoreThroughTheLists) {
         EXPECT_FALSE(Enabled(dialog, L"btnHide"));
         Tick(dialog, L"updatesList", 1, true);
         Tick(dialog, L"updatesList", 3, true);
+        // While another program holds hidden.ini the choice is not kept, and the user is told.
+        qln::UniqueFile held = HoldHiddenFile();
+        Click(dialog, L"btnHide");
+        EXPECT_EQ(4, Rows(dialog, L"updatesList"));
+        EXPECT_EQ(1u, g_questions.size());
+        EXPECT_TRUE(!g_questions.empty() && Contains(g_questions.back(), L"not kept"));
+        held.reset();
+        EXPECT_EQ("", HiddenFile());
+        Tick(dialog, L"updatesList", 1, true);
+        Tick(dialog, L"updatesList", 3, true);
         Click(dialog, L"btnHide");
         EXPECT_EQ(2, Rows(dialog, L"updatesList"));
         EXPECT_EQ(L"Member B", Cell(dialog, L"updatesList", 1, 0));
@@ -388,6 +410,15 @@ TEST_F(MainDialogTest, TicksHideAndRestoreThroughTheLists) {
         Tick(dialog, L"lstHidden", 1, true);
         EXPECT_TRUE(Enabled(dialog, L"btnUnhide"));
         Screenshot(dialog, L"qlnupd-main-hidden");
+        const std::string hidden = HiddenFile();
+        held = HoldHiddenFile();
+        Click(dialog, L"btnUnhide");
+        EXPECT_EQ(2u, g_questions.size());
+        held.reset();
+        EXPECT_EQ(hidden, HiddenFile());
+        Click(dialog, L"urlRestore");
+        EXPECT_EQ(3, Rows(dialog, L"lstHidden"));
+        Tick(dialog, L"lstHidden", 1, true);
         Click(dialog, L"btnUnhide");
         EXPECT_EQ(1, Rows(dialog, L"lstHidden"));
         EXPECT_EQ(L"Alone", Cell(dialog, L"lstHidden", 0, 0));

@@ -22,6 +22,7 @@
 #include "UpdaterStartup.h"
 #include "UpdaterTestSupport.h"
 #include "WeeklySchedule.h"
+#include "WholeFile.h"
 #include "qlntest.h"
 
 namespace {
@@ -141,7 +142,19 @@ TEST_F(EngineTest, SettingsRoundTripAndRefuseAPasswordTheyCannotHold) {
     std::string after;
     ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &after));
     EXPECT_EQ(before, after);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((place.SettingsFile() + L".new").c_str()));
+
+    // A disk that fills up part of the way: nothing of the new settings reaches the file.
+    settings.password = L"other";
+    const qln::FileWriteFunction previous = qln::SetFileWriteFunction(qlntest::WriteToFillingDisk);
+    qlntest::FillDiskAfter(before.size() / 2);
+    EXPECT_EQ(UpdaterSettings::kNotWritten, settings.Save(place));
+    EXPECT_FALSE(SaveWindowSize(place, 600, 500));
+    qln::SetFileWriteFunction(previous);
+    ASSERT_TRUE(qlntest::ReadFileBytes(place.SettingsFile(), &after));
+    EXPECT_EQ(before, after);
+    std::vector<std::wstring> files;
+    for (const auto& entry : qlntest::ReadTree(place.UpdatesFolder())) files.push_back(entry.first);
+    EXPECT_EQ(std::vector<std::wstring>{L"qlnupdate.ini"}, files) << "nothing left beside the file";
 
     place.portable = true;
     loaded.Load(place);

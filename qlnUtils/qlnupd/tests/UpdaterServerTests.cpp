@@ -27,6 +27,7 @@ namespace {
 const int kCurlUnsupportedProtocol = 1;
 const int kCurlHttpReturnedError = 22;
 const int kCurlPeerFailedVerification = 60;
+const int kCurlFileSizeExceeded = 63;
 
 struct Event {
     unsigned type;
@@ -112,19 +113,28 @@ TEST_F(ServerTest, CheckFetchesTheCatalogueAndItsIcons) {
 
 TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
     Serve(L"install/update.xml", "");
-    Serve(L"large/install/update.xml",
-          "<qlnupdate>" + Item(1, "A", "setup=\"/a.exe\"") + Item(2, "B", "setup=\"/b.exe\"") +
-              Item(3, "C", "setup=\"/c.exe\"") + "</qlnupdate>");
+    const std::string three = "<qlnupdate>" + Item(1, "A", "setup=\"/a.exe\"") + Item(2, "B", "setup=\"/b.exe\"") +
+                              Item(3, "C", "setup=\"/c.exe\"") + "</qlnupdate>";
+    Serve(L"large/install/update.xml", three);
+    const std::wstring good = caseName + L"/large";
     struct Case {
         std::wstring server;
         int code;
         size_t mostItems = kMostCatalogueItems;
+        const wchar_t* says = L"";  // a part of the message
     } cases[] = {
         {CaseServer(), 0},                                                // an empty 200
         {CaseServer() + L"/large", 0, 2},                                 // more entries than allowed
         {StandinUrl(L"https", L"/" + caseName + L"/missing"), kCurlHttpReturnedError},
         {StandinUrl(L"https_untrusted", L"/" + caseName), kCurlPeerFailedVerification},
         {StandinUrl(L"https", L"/_test/goto/http/" + caseName), kCurlUnsupportedProtocol},  // to plain http
+        // Answers that are no catalogue: cut short by a server that closed without a
+        // length, compressed though nobody asked for it.
+        {StandinUrl(L"https", L"/_test/cut/100/" + good), 0, kMostCatalogueItems, L"not a list of components"},
+        {StandinUrl(L"https", L"/_test/gzip/" + good), 0, kMostCatalogueItems, L"not a list of components"},
+        // A header of a megabyte.
+        {StandinUrl(L"https", L"/_test/header/1048576/" + good), kCurlFileSizeExceeded, kMostCatalogueItems,
+         L"too large"},
     };
     ASSERT_TRUE(qln::CreateFolderTree(place.UpdatesFolder()));
     const std::string old = "<qlnupdate>" + Item(1, "Old", "setup=\"/old.exe\"") + "</qlnupdate>";
@@ -138,11 +148,23 @@ TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
         ASSERT_EQ((std::vector<unsigned>{12, 14}), recorder.Types()) << Narrow(c.server);
         EXPECT_EQ(c.code, recorder.events[1].a) << Narrow(c.server);
         EXPECT_FALSE(recorder.events[1].text.empty());
+        EXPECT_NE(std::wstring::npos, recorder.events[1].text.find(c.says)) << Narrow(recorder.events[1].text);
         const std::map<std::wstring, std::string> expected = {{L"update.xml", old}};
         EXPECT_EQ(expected, qlntest::ReadTree(place.UpdatesFolder())) << Narrow(c.server);
         ASSERT_TRUE(check.ParseLocal());
         EXPECT_EQ(1u, check.Components().size());
     }
+
+    // A catalogue that reads but offers nothing replaces the old one: nothing is available.
+    Serve(L"none/install/update.xml", "<qlnupdate/>");
+    Recorder recorder;
+    CInfoDownloader check(&recorder, place);
+    check.SetServer(CaseServer() + L"/none");
+    check.Run();
+    EXPECT_EQ((std::vector<unsigned>{12, 15}), recorder.Types());
+    EXPECT_TRUE(check.Components().empty());
+    const std::map<std::wstring, std::string> replaced = {{L"update.xml", "<qlnupdate/>"}};
+    EXPECT_EQ(replaced, qlntest::ReadTree(place.UpdatesFolder()));
 }
 
 TEST_F(ServerTest, SetupsRunThroughTheFakesWithTheirCommandLines) {

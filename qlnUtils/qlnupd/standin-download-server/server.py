@@ -29,6 +29,8 @@ Every server answers:
   /_test/goto/<server>/<path>      302 to /<path> on another of the servers above (ports.ini key)
   /_test/cut/<bytes>/<path>        the first <bytes> of the file at /<path>, no length, then closed
                                    (a server that stops early: the client cannot tell)
+  /_test/short/<bytes>/<path>      the same with the file's whole length announced (a connection
+                                   lost on the way)
   /_test/gzip/<path>               the file at /<path> gzip-compressed, whatever the request accepts
   /_test/header/<bytes>[/<path>]   the file at /<path> (or "arrived") behind a header line of
                                    <bytes> bytes
@@ -152,8 +154,8 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
             return self.send_goto(args[1], "/".join(args[2:]))
         if args[:1] == ["length"] and len(args) == 3 and args[1].lstrip("-").isdigit() and args[2].isdigit():
             return self.send_announced(args[1], int(args[2]))
-        if args[:1] == ["cut"] and len(args) >= 3 and args[1].isdigit():
-            return self.send_cut(int(args[1]), args[2:])
+        if args[:1] in (["cut"], ["short"]) and len(args) >= 3 and args[1].isdigit():
+            return self.send_cut(int(args[1]), args[2:], announce=args[0] == "short")
         if args[:1] == ["gzip"] and len(args) >= 2:
             return self.send_gzipped(args[1:])
         if args[:1] == ["header"] and len(args) >= 2 and args[1].isdigit():
@@ -274,12 +276,14 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             return f.read()
 
-    def send_cut(self, count, parts):
+    def send_cut(self, count, parts, announce):
         data = self.read_root_file(parts)
         if data is None:
             return
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
+        if announce:
+            self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(data[:count])

@@ -549,6 +549,74 @@ TEST(StartTest, OneRunPerProgramFolder) {
     EXPECT_TRUE(UpdaterInstance(L"D:\\x\\").First());  // the first run ended
 }
 
+namespace {
+
+// A folder spelt through Wine's drive Z:, which holds the whole Unix tree; empty elsewhere.
+std::wstring ThroughDriveZ(const std::wstring& folder) {
+    typedef char*(CDECL * UnixFileName)(const wchar_t*);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unixPath = unixFileName ? unixFileName(folder.c_str()) : nullptr;
+    if (!unixPath) return std::wstring();
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return path;
+}
+
+// Makes a folder whose path is past MAX_PATH, parents included.
+bool MakeLongFolder(const std::wstring& folder) {
+    for (size_t at = folder.find(L'\\', 3); ; at = folder.find(L'\\', at + 1)) {
+        const std::wstring part = L"\\\\?\\" + folder.substr(0, at);
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (at == std::wstring::npos) return true;
+    }
+}
+
+}  // namespace
+
+// Every spelling of one folder gives its runs one name: another letter case, a detour
+// through "..", its short name, another drive letter that leads to it. Other folders, and
+// folders whose paths pass what a name may hold, get names of their own.
+TEST(StartTest, OneNamePerFolderWhateverItsSpelling) {
+    qlntest::TempDir dir;
+    const std::wstring folder = dir.Path() + L"\\Quillon components";
+    ASSERT_TRUE(qln::CreateFolderTree(folder));
+    const std::wstring name = UpdaterInstanceName(folder + L"\\");
+    std::vector<std::wstring> spellings = {folder, folder + L"\\..\\QUILLON COMPONENTS\\"};
+    wchar_t shortPath[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameW(folder.c_str(), shortPath, MAX_PATH);
+    ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+    EXPECT_NE(folder, shortPath);
+    spellings.push_back(shortPath);
+    const std::wstring driveZ = ThroughDriveZ(folder);
+    if (!driveZ.empty()) spellings.push_back(driveZ);
+    for (const std::wstring& spelling : spellings) EXPECT_EQ(name, UpdaterInstanceName(spelling)) << Narrow(spelling);
+
+    const std::wstring other = dir.Path() + L"\\Quillon";
+    ASSERT_TRUE(qln::CreateFolderTree(other));
+    EXPECT_NE(name, UpdaterInstanceName(other));
+
+    // Two folders alike in their first 300 characters.
+    std::wstring deep = dir.Path();
+    while (deep.size() < 300) deep += L"\\a folder with a rather long name";
+    const std::wstring deepOne = deep + L"\\one", deepTwo = deep + L"\\two";
+    ASSERT_TRUE(MakeLongFolder(deepOne) && MakeLongFolder(deepTwo));
+    const std::wstring one = UpdaterInstanceName(deepOne), two = UpdaterInstanceName(deepTwo);
+    EXPECT_NE(one, two);
+    for (const std::wstring& longName : {one, two}) {
+        EXPECT_FALSE(longName.empty());
+        EXPECT_LT(longName.size(), static_cast<size_t>(MAX_PATH));
+    }
+    UpdaterInstance first(deepOne);
+    EXPECT_TRUE(first.First());
+    EXPECT_TRUE(UpdaterInstance(deepTwo).First());
+    EXPECT_FALSE(UpdaterInstance(deepOne).First());
+    for (const std::wstring& path : {deepOne, deepTwo}) RemoveDirectoryW((L"\\\\?\\" + path).c_str());
+    for (; deep.size() > dir.Path().size(); deep.resize(deep.find_last_of(L'\\')))
+        RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+}
+
 TEST(ScheduleTest, HourChoicesWithoutSeconds) {
     const std::vector<std::wstring> hours = ScheduleHourTexts();
     ASSERT_EQ(hours.size(), 24u);

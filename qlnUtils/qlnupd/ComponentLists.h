@@ -41,4 +41,4 @@ void MarkRestored(const UpdaterPlace& place, const ComponentArray& records, cons
 std::wstring ComponentIconFile(const UpdaterPlace& place, const ComponentInfo& record, bool installedList);
 
 // Removes groups without members and sets each member's indent.
-void TidyComponents(ComponentArray* components);
+void TidyComponents(ComponentArray* components, IdentifierKeyFunction key = IdentifierKey);

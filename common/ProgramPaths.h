@@ -20,4 +20,9 @@ std::wstring ProfileFolder(bool portable, const std::wstring& programFolder);
 // The folder and any missing parents; an existing folder is no error.
 bool CreateFolderTree(const std::wstring& folder);
 
+// The path of a file or folder with every link followed ("\\?\C:\..."), the same for
+// every spelling of it (another drive letter leading there, a short name); empty when it
+// cannot be opened.
+std::wstring FinalPathOf(const wchar_t* path);
+
 }  // namespace qln

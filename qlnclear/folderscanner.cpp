@@ -7,6 +7,7 @@
 
 #include "FileNames.h"
 #include "Handles.h"
+#include "ProgramPaths.h"
 #include "fixeddrives.h"
 
 namespace {
@@ -61,23 +62,8 @@ bool DeleteFileSilently(const wchar_t* fullPath) {
     return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
-std::wstring FinalPathOf(const wchar_t* path) {
-    // Attributes only: opens files that others hold, and folders (backup semantics).
-    qln::UniqueFile file(CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) return L"";
-    std::vector<wchar_t> buffer(MAX_PATH + 8);
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), (DWORD)buffer.size(),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return L"";
-        if (length < buffer.size()) return std::wstring(buffer.data(), length);
-        buffer.resize(length + 1);  // the size asked for includes the terminator
-    }
-}
-
 bool LiesBelow(const wchar_t* path, const std::wstring& folderFinalPath) {
-    return qln::IsBelowFolder(folderFinalPath, FinalPathOf(path));
+    return qln::IsBelowFolder(folderFinalPath, qln::FinalPathOf(path));
 }
 
 CFolderScanner::CFolderScanner(const ClearOptions& options, ScanCounters& counters,
@@ -97,7 +83,7 @@ void CFolderScanner::Run(const wchar_t* folder, IDriveSource& drives) {
 }
 
 void CFolderScanner::ScanFolder(const wchar_t* folder) {
-    m_chosenFinalPath = FinalPathOf(folder);
+    m_chosenFinalPath = qln::FinalPathOf(folder);
     Walk(folder);
 }
 

@@ -45,12 +45,8 @@ bool JoinPath(wchar_t* out, size_t outSize, const wchar_t* folder, const wchar_t
 // Refuses paths with wildcards, which the shell would take as patterns.
 bool DeleteFileSilently(const wchar_t* fullPath);
 
-// The path of a file or folder with every link followed ("\\?\C:\..."), empty when it
-// cannot be opened.
-std::wstring FinalPathOf(const wchar_t* path);
-
 // True when the file, with every link followed, lies below the folder whose final path
-// is given.
+// (qln::FinalPathOf) is given.
 bool LiesBelow(const wchar_t* path, const std::wstring& folderFinalPath);
 
 class CFolderScanner {

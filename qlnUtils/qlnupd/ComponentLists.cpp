@@ -208,20 +208,20 @@ CatalogueRead ForEachCatalogueItem(const std::wstring& path, size_t mostItems, V
 
 }  // namespace
 
-void TidyComponents(ComponentArray* components) {
+void TidyComponents(ComponentArray* components, IdentifierKeyFunction key) {
     ComponentArray& list = *components;
     // Members per group identifier among the records still in the list: a group is erased
     // when it has none, in one forward pass, and then no longer counts for its own group.
     std::unordered_map<std::wstring, size_t> members;
     for (const ComponentInfo& record : list)
-        if (!record.parentGuid.empty()) ++members[IdentifierKey(record.parentGuid)];
+        if (!record.parentGuid.empty()) ++members[key(record.parentGuid)];
     size_t kept = 0;
     for (size_t index = 0; index < list.size(); ++index) {
         ComponentInfo& record = list[index];
         if (record.isGroup) {
-            const auto found = members.find(IdentifierKey(record.guid));
+            const auto found = members.find(key(record.guid));
             if (found == members.end() || found->second == 0) {
-                if (!record.parentGuid.empty()) --members[IdentifierKey(record.parentGuid)];
+                if (!record.parentGuid.empty()) --members[key(record.parentGuid)];
                 continue;
             }
         }
@@ -233,10 +233,10 @@ void TidyComponents(ComponentArray* components) {
     std::unordered_map<std::wstring, int> seen;
     for (ComponentInfo& record : list) {
         if (!record.parentGuid.empty()) {
-            auto found = seen.find(IdentifierKey(record.parentGuid));
+            auto found = seen.find(key(record.parentGuid));
             if (found != seen.end()) record.indent += found->second;
         }
-        ++seen[IdentifierKey(record.guid)];
+        ++seen[key(record.guid)];
     }
 }
 

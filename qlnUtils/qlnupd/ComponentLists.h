@@ -47,4 +47,4 @@ constexpr wchar_t kHiddenNotWrittenText[] =
 std::wstring ComponentIconFile(const UpdaterPlace& place, const ComponentInfo& record, bool installedList);
 
 // Removes groups without members and sets each member's indent.
-void TidyComponents(ComponentArray* components);
+void TidyComponents(ComponentArray* components, IdentifierKeyFunction key = IdentifierKey);

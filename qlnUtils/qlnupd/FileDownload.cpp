@@ -9,11 +9,17 @@ constexpr int kCurlFailedInit = 2;
 
 int CFileDownload::Fetch(const std::wstring& url, const std::wstring& path, const Limits& limits,
                          std::wstring* errorText) {
-    m_path = path;
+    m_path = PartialPath(path);
     m_writeFailed = false;
     m_error = 0;
     m_errorText.clear();
     m_written = 0;
+    if (m_path.size() >= MAX_PATH) {
+        if (errorText) *errorText = L"The path of the downloaded file is too long.";
+        return kCurlWriteError;
+    }
+    // A part left by a run that ended in the middle is no part of this download.
+    DeleteFileW(m_path.c_str());
     if (!Start(url.c_str(), limits)) {
         if (errorText) *errorText = L"The download could not be started.";
         return kCurlFailedInit;
@@ -22,6 +28,15 @@ int CFileDownload::Fetch(const std::wstring& url, const std::wstring& path, cons
     if (m_writeFailed) {
         m_error = kCurlWriteError;
         m_errorText = L"The downloaded file could not be written.";
+    }
+    // Complete: the reader has held the body to the length announced and to the limits;
+    // the file must hold all of it before it takes its name.
+    if (!m_error && m_written &&
+        (FileSizeOf(m_path) != static_cast<long long>(m_written) ||
+         !MoveFileExW(m_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+        DeleteFileW(m_path.c_str());
+        m_error = kCurlWriteError;
+        m_errorText = L"The downloaded file could not be put in its place.";
     }
     if (errorText) *errorText = m_errorText;
     return m_error;
@@ -51,11 +66,14 @@ void CFileDownload::OnError(int code, const wchar_t* text) {
 
 void CFileDownload::OnComplete() {
     const bool opened = m_file != INVALID_HANDLE_VALUE;
+    const bool failed = m_error || m_writeFailed;
     if (opened) {
+        // On disk before the file takes its name, so that name never stands for less.
+        if (!failed && !FlushFileBuffers(m_file)) m_writeFailed = true;
         CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
     }
-    if (opened && (m_error || m_writeFailed)) DeleteFileW(m_path.c_str());
+    if (opened && (failed || m_writeFailed)) DeleteFileW(m_path.c_str());
 }
 
 long long FileSizeOf(const std::wstring& path) {

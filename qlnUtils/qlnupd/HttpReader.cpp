@@ -432,6 +432,11 @@ void CHttpReader::Run(Transfer& transfer) {
         transfer.curl = nullptr;
         curl.reset();
     }
+    // libcurl reads a header line into a buffer of CURL_MAX_HTTP_HEADER bytes and calls a
+    // longer one running out of memory: the server's answer was too large.
+    if (transfer.failure == CURLE_OK && result == CURLE_OUT_OF_MEMORY && !transfer.bodyStarted)
+        transfer.Fail(CURLE_FILESIZE_EXCEEDED, "The server's answer was too large: a line of its header is longer than " +
+                                                   std::to_string(CURL_MAX_HTTP_HEADER) + " bytes.");
     uint64_t announced = 0;
     if (transfer.failure == CURLE_OK && result == CURLE_OK) {
         // libcurl takes a body cut short for whole when the connection closes, and a

@@ -65,8 +65,9 @@ public:
     // Every failure of a started transfer arrives as OnError then OnComplete: an HTTP
     // status of 400 or more (22), a bound of the limits, a length the server announced
     // but did not send (18) or could not state (8), a redirection from HTTPS to anything
-    // else or to another protocol than HTTP (1), more than 10 redirections (47), less
-    // than 512 bytes a second for 30 seconds (28), Cancel (42).
+    // else or to another protocol than HTTP (1), more than 10 redirections (47), a header
+    // line longer than libcurl reads (63), less than 512 bytes a second for 30 seconds
+    // (28), Cancel (42).
     bool Start(const wchar_t* url, const Limits& limits);
     bool Start(const wchar_t* url) { return Start(url, Limits()); }
     // Asks the running transfer to stop; it ends with error 42 at its next progress report.

@@ -93,13 +93,17 @@ void CInfoDownloader::Run() {
         Report(kEventListError, 0, kEmptyCatalogueText);
         return;
     }
-    // Read before it replaces the old one: a catalogue refused as too large leaves the old
-    // catalogue and list as they were.
+    // Read before it replaces the old one: a body that is no catalogue (cut short by a
+    // server that closed early, compressed bytes nobody asked for) or one refused as too
+    // large leaves the old catalogue and list as they were.
     ComponentArray components;
-    if (ParseCatalogue(m_place, temporary, settings.installBeta, &components, bounds.catalogueItems) ==
-        CatalogueRead::kTooLarge) {
+    const CatalogueRead read =
+        ParseCatalogue(m_place, temporary, settings.installBeta, &components, bounds.catalogueItems);
+    if (read != CatalogueRead::kRead) {
         DeleteFileW(temporary);
-        Report(kEventListError, 0, TooLargeCatalogueText(bounds.catalogueItems).c_str());
+        Report(kEventListError, 0,
+               read == CatalogueRead::kTooLarge ? TooLargeCatalogueText(bounds.catalogueItems).c_str()
+                                                : kNotACatalogueText);
         return;
     }
     const std::wstring catalogue = m_place.CatalogueFile();

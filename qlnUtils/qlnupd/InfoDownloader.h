@@ -63,5 +63,8 @@ private:
 
 // Event 14's message for a catalogue that arrived empty.
 constexpr wchar_t kEmptyCatalogueText[] = L"The server sent an empty list of components.";
+// Event 14's message for an answer that does not read as a catalogue.
+constexpr wchar_t kNotACatalogueText[] =
+    L"The server's answer was not a list of components. The last list was kept.";
 // Event 14's message for a catalogue with more entries than mostItems.
 std::wstring TooLargeCatalogueText(size_t mostItems);

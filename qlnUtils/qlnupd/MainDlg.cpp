@@ -227,30 +227,43 @@ void CMainDlg::SaveSize(int width, int height) {
 
 // ---- closing
 
-bool CMainDlg::WaitForWorkBeforeClosing() {
-    if (!m_checking && !m_installing) return false;
+CMainDlg::CloseStep CMainDlg::NextCloseStep(int code) const {
+    // Enter never closes the window.
+    if (code == IDOK) return CloseStep::kStay;
+    // Setups run now and cannot be stopped: the window stays until they are done.
+    if (m_installPhase) return CloseStep::kStay;
+    if (Working()) return CloseStep::kStopWorkFirst;
+    if (m_restart && !m_restartChosen) return CloseStep::kAskRestart;
+    return CloseStep::kClose;
+}
+
+void CMainDlg::StopWorkForClosing() {
     // The workers stop at once; the window closes when they have reported their end, so
     // nothing they use goes while they run and this thread never waits on them.
     m_closeWhenIdle = true;
     m_downloader.Cancel();
     if (m_installing) StopDownload();
-    return true;
 }
 
 int CMainDlg::CanClose(int code) {
-    // Enter never closes the window.
-    if (code == IDOK) return 0;
-    // Setups run now and cannot be stopped: the window stays until they are done.
-    if (m_installPhase) return 0;
+    const CloseStep step = NextCloseStep(code);
+    if (step == CloseStep::kStay) return 0;
     if (m_settingsFilled) SaveSettings();
-    if (WaitForWorkBeforeClosing()) return 0;
-    if (m_restart && !m_restartChosen &&
-        Ask(L"XUI_STR_Q_RESTART",
-            L"Some files are still in use by the system and cannot be replaced during the setup. You will need to "
-            L"restart your computer to finish the installation correctly. Do you want to restart your computer now?",
-            MB_ICONWARNING | MB_YESNO) != IDYES)
-        m_restart = false;
-    return 1;
+    switch (step) {
+    case CloseStep::kStopWorkFirst:
+        StopWorkForClosing();
+        return 0;
+    case CloseStep::kAskRestart:
+        if (Ask(L"XUI_STR_Q_RESTART",
+                L"Some files are still in use by the system and cannot be replaced during the setup. You will need "
+                L"to restart your computer to finish the installation correctly. Do you want to restart your "
+                L"computer now?",
+                MB_ICONWARNING | MB_YESNO) != IDYES)
+            m_restart = false;
+        return 1;
+    default:
+        return 1;
+    }
 }
 
 // ---- the workers' events
@@ -685,7 +698,10 @@ void CMainDlg::AskRestart() {
     // Nothing is left to ask on the way out: the restart was just chosen.
     m_restartChosen = true;
     if (m_settingsFilled) SaveSettings();
-    if (!WaitForWorkBeforeClosing()) EndWith(IDYES);
+    if (Working())
+        StopWorkForClosing();
+    else
+        EndWith(IDYES);
 }
 
 // ---- settings and schedule

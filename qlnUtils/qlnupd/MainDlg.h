@@ -130,8 +130,13 @@ private:
     void Schedule();
     void DeleteSchedule();
     void ReleaseHost();
-    // Stops the running work for a close; true when the window must wait for its end.
-    bool WaitForWorkBeforeClosing();
+    // A check or a batch runs.
+    bool Working() const { return m_checking || m_installing; }
+    // What a request to close with this code leads to now; changes nothing.
+    enum class CloseStep { kStay, kStopWorkFirst, kAskRestart, kClose };
+    CloseStep NextCloseStep(int code) const;
+    // Stops the running work for a close; the window closes once the workers have ended.
+    void StopWorkForClosing();
 
     int m_mode;
     UpdaterPlace m_place;

@@ -60,23 +60,11 @@ bool IsBracedGuid(const std::wstring& text) {
     return true;
 }
 
-namespace {
-thread_local size_t g_identifierSteps = 0;
-}  // namespace
-
-bool SameIdentifier(const std::wstring& a, const std::wstring& b) {
-    ++g_identifierSteps;
-    return _wcsicmp(a.c_str(), b.c_str()) == 0;
-}
-
 std::wstring IdentifierKey(const std::wstring& identifier) {
-    ++g_identifierSteps;
     std::wstring key = identifier;
     for (wchar_t& c : key) c = towlower(c);
     return key;
 }
-
-size_t IdentifierSteps() { return g_identifierSteps; }
 
 bool PortableTargetFolder(const std::wstring& programFolder, const std::wstring& destination, std::wstring* folder) {
     folder->clear();

@@ -106,13 +106,12 @@ void ShellDelete(const std::wstring& pattern);
 // True for the braced form "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" of hexadecimal digits.
 bool IsBracedGuid(const std::wstring& text);
 
-// Component identifiers are the same whatever the letter case: compared directly, or through
-// the key that stands for them in a look-up table. Each comparison or key counts one step of
-// IdentifierSteps, the identifier work done on this thread so far, which tells whether the
-// lists' work grows with their length or faster.
-bool SameIdentifier(const std::wstring& a, const std::wstring& b);
+// The key that stands for a component identifier wherever identifiers are compared or
+// looked up: identifiers with equal keys are the same component. The lists take it as an
+// argument, so that their tests can see every comparison they make.
+typedef std::wstring (*IdentifierKeyFunction)(const std::wstring& identifier);
+// Component identifiers are the same whatever the letter case.
 std::wstring IdentifierKey(const std::wstring& identifier);
-size_t IdentifierSteps();
 
 // Folders in which the install of a portable package may unpack: "/" or "" is the program
 // folder itself; otherwise a relative path of plain names ('/' or '\' separated). Gives the

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <openssl/evp.h>
+
 #include <cwctype>
 #include <vector>
 
@@ -48,11 +50,36 @@ StartMode ReadStartMode(const wchar_t* commandLine, bool portable) {
     return kModeDialog;
 }
 
-UpdaterInstance::UpdaterInstance(const std::wstring& programFolder) {
+std::wstring UpdaterInstanceName(const std::wstring& programFolder) {
+    // Every spelling of the folder (another drive letter or a substituted drive leading to
+    // it, a short name) opens the one folder, whose final path is one. A folder that cannot
+    // be opened goes by the spelling given.
+    std::wstring folder = qln::FinalPathOf(programFolder.c_str());
+    if (folder.empty()) folder = programFolder;
     // Object names may not hold a backslash; case does not tell folders apart.
-    std::wstring name = L"Local\\QLNUpdate.";
-    for (wchar_t c : programFolder) name += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
-    if (name.size() >= MAX_PATH) name.resize(MAX_PATH - 1);
+    const std::wstring prefix = L"Local\\QLNUpdate.";
+    std::wstring name = prefix;
+    for (wchar_t c : folder) name += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+    if (name.size() < MAX_PATH) return name;
+    // Names are limited to MAX_PATH characters: a longer one stands as the hash of the whole
+    // path, never cut to a part that other folders share.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const std::wstring lowered = name.substr(prefix.size());
+    if (!EVP_Digest(lowered.data(), lowered.size() * sizeof(wchar_t), digest, &length, EVP_sha256(), nullptr))
+        return std::wstring();
+    name = prefix + L'#';
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    for (unsigned int index = 0; index < length; ++index) {
+        name += kHex[digest[index] >> 4];
+        name += kHex[digest[index] & 15];
+    }
+    return name;
+}
+
+UpdaterInstance::UpdaterInstance(const std::wstring& programFolder) {
+    const std::wstring name = UpdaterInstanceName(programFolder);
+    if (name.empty()) return;
     m_mutex.reset(CreateMutexW(nullptr, FALSE, name.c_str()));
     const DWORD error = GetLastError();
     m_first = m_mutex && error != ERROR_ALREADY_EXISTS;

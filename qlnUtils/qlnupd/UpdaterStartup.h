@@ -20,12 +20,16 @@ StartMode ReadStartMode(const wchar_t* commandLine, bool portable);
 // files of "updates" stay. Failures are silent; an unknown program folder touches nothing.
 void PrepareWorkingFolders(const UpdaterPlace& place);
 
+// The name of the run's mutex for a program folder: one for every spelling of the folder,
+// another for every other folder. Empty when none can be made.
+std::wstring UpdaterInstanceName(const std::wstring& programFolder);
+
 // One run per program folder in a user session: the scheduled silent run and a manual run
 // would share the catalogue and the downloads. Holds the run's mutex while it lives.
 class UpdaterInstance {
 public:
     explicit UpdaterInstance(const std::wstring& programFolder);
-    // False when another run of the same program folder holds it.
+    // False when another run of the same program folder holds it (or its name cannot be made).
     bool First() const { return m_first; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "clearfixture.h"
 #include "clearrules.h"
+#include "ProgramPaths.h"
 #include "folderscanner.h"
 #include "qlntest.h"
 
@@ -152,7 +153,7 @@ TEST(ClearPaths, AFileLiesBelowAFolderOnlyWhenItsFinalPathDoes) {
     ASSERT_TRUE(MakeFile(folder, "chosen\\sub\\qlndata", "x"));
     ASSERT_TRUE(MakeFile(folder, "chosen2\\qlndata", "x"));
     const bool linked = clearfixture::MakeFileLink(folder + "\\chosen\\link", folder + "\\chosen2\\qlndata");
-    const std::wstring chosen = FinalPathOf(dir.File(L"chosen").c_str());
+    const std::wstring chosen = qln::FinalPathOf(dir.File(L"chosen").c_str());
     ASSERT_FALSE(chosen.empty());
     struct Case {
         const wchar_t* path;  // below the test folder
@@ -167,7 +168,7 @@ TEST(ClearPaths, AFileLiesBelowAFolderOnlyWhenItsFinalPathDoes) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.below, LiesBelow(dir.File(c.path).c_str(), chosen)) << Narrow(c.path);
     // A drive root's final path keeps its backslash.
-    const std::wstring root = FinalPathOf(L"C:\\");
+    const std::wstring root = qln::FinalPathOf(L"C:\\");
     EXPECT_EQ(L'\\', root.back());
     EXPECT_TRUE(LiesBelow(dir.File(L"chosen\\sub\\qlndata").c_str(), root));
     EXPECT_FALSE(LiesBelow(dir.File(L"chosen\\sub\\qlndata").c_str(), L""));

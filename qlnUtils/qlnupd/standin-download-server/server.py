@@ -27,6 +27,13 @@ Every server answers:
   /_test/length/<announced>/<bytes> 200 announcing any length (digits, maybe a sign), <bytes> of
                                    pattern sent, then closed
   /_test/goto/<server>/<path>      302 to /<path> on another of the servers above (ports.ini key)
+  /_test/cut/<bytes>/<path>        the first <bytes> of the file at /<path>, no length, then closed
+                                   (a server that stops early: the client cannot tell)
+  /_test/short/<bytes>/<path>      the same with the file's whole length announced (a connection
+                                   lost on the way)
+  /_test/gzip/<path>               the file at /<path> gzip-compressed, whatever the request accepts
+  /_test/header/<bytes>[/<path>]   the file at /<path> (or "arrived") behind a header line of
+                                   <bytes> bytes
 Pattern byte i is i % 251; <bytes> above 16 MiB are refused with 400.
 
 The servers stop on `stop` or by themselves after --lifetime seconds (default 900).
@@ -37,6 +44,7 @@ To run the components manager against it, put the catalogue under the root folde
 
 import argparse
 import base64
+import gzip
 import http.client
 import http.server
 import os
@@ -146,6 +154,12 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
             return self.send_goto(args[1], "/".join(args[2:]))
         if args[:1] == ["length"] and len(args) == 3 and args[1].lstrip("-").isdigit() and args[2].isdigit():
             return self.send_announced(args[1], int(args[2]))
+        if args[:1] in (["cut"], ["short"]) and len(args) >= 3 and args[1].isdigit():
+            return self.send_cut(int(args[1]), args[2:], announce=args[0] == "short")
+        if args[:1] == ["gzip"] and len(args) >= 2:
+            return self.send_gzipped(args[1:])
+        if args[:1] == ["header"] and len(args) >= 2 and args[1].isdigit():
+            return self.send_large_header(int(args[1]), args[2:])
         try:
             kind, numbers = args[0], [int(a) for a in args[1:]]
         except (IndexError, ValueError):
@@ -239,13 +253,72 @@ class DownloadHandler(http.server.BaseHTTPRequestHandler):
             time.sleep(0.1)
         self.close_connection = True
 
-    def answer_file(self, parts):
+    def root_file(self, parts):
+        """The file below the root folder that the path parts name, or None."""
         root = os.path.realpath(self.root)
         try:
             path = os.path.realpath(os.path.join(root, *[urllib.parse.unquote(p) for p in parts]))
         except ValueError:  # an escaped zero byte
-            path = ""
+            return None
         if not path.startswith(root + os.sep) or not os.path.isfile(path):
+            return None
+        return path
+
+    def read_root_file(self, parts):
+        """The bytes of a file below the root folder, or None (and a 404 or 400 sent)."""
+        path = self.root_file(parts)
+        if path is None:
+            self.send_body(404, b"not found\n", "text/plain")
+            return None
+        if os.path.getsize(path) > MAX_TEST_BODY:
+            self.send_body(400, b"body too large\n", "text/plain")
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def send_cut(self, count, parts, announce):
+        data = self.read_root_file(parts)
+        if data is None:
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if announce:
+            self.send_header("Content-Length", str(len(data)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(data[:count])
+        self.close_connection = True
+
+    def send_gzipped(self, parts):
+        data = self.read_root_file(parts)
+        if data is None:
+            return
+        body = gzip.compress(data)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_large_header(self, size, parts):
+        if size > MAX_TEST_BODY:
+            return self.send_body(400, b"header too large\n", "text/plain")
+        body = b"arrived\n"
+        if parts:
+            body = self.read_root_file(parts)
+            if body is None:
+                return
+        self.send_response(200)
+        self.send_header("X-Padding", "a" * size)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def answer_file(self, parts):
+        path = self.root_file(parts)
+        if path is None:
             return self.send_body(404, b"not found\n", "text/plain")
         with open(path, "rb") as f:
             size = os.fstat(f.fileno()).st_size

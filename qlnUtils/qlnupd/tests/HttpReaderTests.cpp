@@ -130,8 +130,12 @@ TEST_F(HttpReaderTest, FailuresReportCodeThenComplete) {
     struct Case {
         std::wstring url;
         int code;
+        const wchar_t* says = L"";  // a part of the error text
     } cases[] = {
         {StandinUrl(L"http", L"/_test/status/404"), kCurlHttpReturnedError},
+        // A header line past what libcurl reads is a too large answer, not a lack of memory.
+        {StandinUrl(L"http", L"/_test/header/1048576"), kCurlFileSizeExceeded, L"too large"},
+        {StandinUrl(L"http", L"/_test/header/60000"), 0},
         {StandinUrl(L"http", L"/_test/status/500"), kCurlHttpReturnedError},
         {StandinUrl(L"http", L"/no-such-file.bin"), kCurlHttpReturnedError},
         // The stand-in answers hostile paths and refuses bodies past its limit.
@@ -155,6 +159,7 @@ TEST_F(HttpReaderTest, FailuresReportCodeThenComplete) {
         EXPECT_EQ(1, reader->errors) << c.url;
         EXPECT_EQ(c.code, reader->errorCode) << c.url;
         EXPECT_FALSE(reader->errorText.empty()) << c.url;
+        EXPECT_NE(std::wstring::npos, reader->errorText.find(c.says)) << c.url << L": " << reader->errorText;
         // The error page is not data.
         EXPECT_TRUE(reader->body.empty()) << c.url;
     }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -322,39 +323,66 @@ TEST_F(EngineTest, ACatalogueOverTheBoundIsRefusedWhole) {
     EXPECT_EQ(1u, hidden.size());
 }
 
-// Parsing a catalogue and laying out its updates list (row indents, the first ticks, a
-// group ticked with its members) take identifier work in proportion to the records: four
-// times the records, about four times the work, not sixteen.
+namespace {
+
+// A key that counts its calls and tells identifiers apart by their letter case, as the
+// components manager's own key does not.
+size_t g_keys = 0;
+std::wstring CountingCaseKey(const std::wstring& identifier) {
+    ++g_keys;
+    return identifier;
+}
+
+}  // namespace
+
+// Tidying the catalogue's list and laying out its updates list (row indents, the first
+// ticks, a group ticked with its members) take identifier work in proportion to the
+// records: four times the records, about four times the work, not sixteen. The work is
+// counted through the key they are given; work done round it, with comparisons of its own,
+// finds other groups than the key says and fails too.
 TEST_F(EngineTest, ListWorkGrowsWithTheCatalogueNotItsSquare) {
     UpdaterSettings settings;
     settings.type = 2;
     settings.installBeta = 2;
     auto work = [&](int records) {
-        // Groups of ten: a heading, eight members and a beta of the last member.
-        std::string items, group;
-        for (int n = 0; n < records; ++n) {
-            if (n % 10 == 0) {
-                group = Narrow(Guid(n));
-                items += Item(n, "group", "isGroup=\"1\" version=\"1.0\"");
-            } else {
-                const std::string beta = n % 10 == 9 ? " isBeta=\"1\"" : "";
-                items += Item(n % 10 == 9 ? n - 1 : n, "member", "setup=\"/s.exe\" version=\"1.0\" parentGUID=\"" + group + "\"" + beta);
-            }
-        }
-        WriteCatalogue(items);
-        const size_t before = IdentifierSteps();
+        // Groups of ten: a heading, eight members and a beta of the last member. The members
+        // of every other group name it in small letters, which by this key is another
+        // identifier: those groups have no members and go.
         ComponentArray list;
-        EXPECT_EQ(CatalogueRead::kRead, ParseCatalogue(place, place.CatalogueFile(), 2, &list));
-        EXPECT_EQ(static_cast<size_t>(records), list.size());
-        const std::vector<int> indents = UpdateRowIndents(list);
-        EXPECT_EQ(2, indents[9]);  // the beta under its stable version, in its group
-        TickArray ticks = InitialUpdateTicks(list, settings);
-        ticks[0] = true;
-        FollowUpdateTick(list, 0, &ticks);
-        return static_cast<double>(IdentifierSteps() - before);
+        std::wstring group;
+        for (int n = 0; n < records; ++n) {
+            ComponentInfo record;
+            if (n % 10 == 0) {
+                wchar_t guid[40];
+                swprintf(guid, 40, L"{ABCDEF00-0000-4000-8000-%012X}", n);
+                group = guid;
+                record.guid = group;
+                record.isGroup = 1;
+            } else {
+                record.guid = Guid(n % 10 == 9 ? n - 1 : n);
+                record.isBeta = n % 10 == 9;
+                record.parentGuid = group;
+                if (n / 10 % 2) std::transform(group.begin(), group.end(), record.parentGuid.begin(), towlower);
+            }
+            list.push_back(record);
+        }
+        g_keys = 0;
+        TidyComponents(&list, CountingCaseKey);
+        EXPECT_EQ(static_cast<size_t>(records - records / 20), list.size());
+        const std::vector<int> indents = UpdateRowIndents(list, CountingCaseKey);
+        EXPECT_EQ(2, indents[9]);   // the beta under its stable version, in its group
+        EXPECT_EQ(0, indents[10]);  // a member of a group that went
+        EXPECT_EQ(1, indents[18]);  // that member's beta
+        TickArray ticks = InitialUpdateTicks(list, settings, CountingCaseKey);
+        EXPECT_FALSE(ticks[8]);  // its beta is ticked instead
+        // Unticking the first group unticks its members and nothing else.
+        FollowUpdateTick(list, 0, &ticks, CountingCaseKey);
+        EXPECT_FALSE(ticks[1] || ticks[9]);
+        EXPECT_TRUE(ticks[10]);
+        return static_cast<double>(g_keys);
     };
     const double small = work(300), large = work(1200);
-    EXPECT_LT(large / small, 5.0) << small << " steps for 300 records, " << large << " for 1200";
+    EXPECT_LT(large / small, 5.0) << small << " keys for 300 records, " << large << " for 1200";
 }
 
 TEST_F(EngineTest, InstalledListFromRegistryAndFileSortedByName) {
@@ -560,6 +588,74 @@ TEST(StartTest, OneRunPerProgramFolder) {
         EXPECT_TRUE(second.First());
     }
     EXPECT_TRUE(UpdaterInstance(L"D:\\x\\").First());  // the first run ended
+}
+
+namespace {
+
+// A folder spelt through Wine's drive Z:, which holds the whole Unix tree; empty elsewhere.
+std::wstring ThroughDriveZ(const std::wstring& folder) {
+    typedef char*(CDECL * UnixFileName)(const wchar_t*);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unixPath = unixFileName ? unixFileName(folder.c_str()) : nullptr;
+    if (!unixPath) return std::wstring();
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return path;
+}
+
+// Makes a folder whose path is past MAX_PATH, parents included.
+bool MakeLongFolder(const std::wstring& folder) {
+    for (size_t at = folder.find(L'\\', 3); ; at = folder.find(L'\\', at + 1)) {
+        const std::wstring part = L"\\\\?\\" + folder.substr(0, at);
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (at == std::wstring::npos) return true;
+    }
+}
+
+}  // namespace
+
+// Every spelling of one folder gives its runs one name: another letter case, a detour
+// through "..", its short name, another drive letter that leads to it. Other folders, and
+// folders whose paths pass what a name may hold, get names of their own.
+TEST(StartTest, OneNamePerFolderWhateverItsSpelling) {
+    qlntest::TempDir dir;
+    const std::wstring folder = dir.Path() + L"\\Quillon components";
+    ASSERT_TRUE(qln::CreateFolderTree(folder));
+    const std::wstring name = UpdaterInstanceName(folder + L"\\");
+    std::vector<std::wstring> spellings = {folder, folder + L"\\..\\QUILLON COMPONENTS\\"};
+    wchar_t shortPath[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameW(folder.c_str(), shortPath, MAX_PATH);
+    ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+    EXPECT_NE(folder, shortPath);
+    spellings.push_back(shortPath);
+    const std::wstring driveZ = ThroughDriveZ(folder);
+    if (!driveZ.empty()) spellings.push_back(driveZ);
+    for (const std::wstring& spelling : spellings) EXPECT_EQ(name, UpdaterInstanceName(spelling)) << Narrow(spelling);
+
+    const std::wstring other = dir.Path() + L"\\Quillon";
+    ASSERT_TRUE(qln::CreateFolderTree(other));
+    EXPECT_NE(name, UpdaterInstanceName(other));
+
+    // Two folders alike in their first 300 characters.
+    std::wstring deep = dir.Path();
+    while (deep.size() < 300) deep += L"\\a folder with a rather long name";
+    const std::wstring deepOne = deep + L"\\one", deepTwo = deep + L"\\two";
+    ASSERT_TRUE(MakeLongFolder(deepOne) && MakeLongFolder(deepTwo));
+    const std::wstring one = UpdaterInstanceName(deepOne), two = UpdaterInstanceName(deepTwo);
+    EXPECT_NE(one, two);
+    for (const std::wstring& longName : {one, two}) {
+        EXPECT_FALSE(longName.empty());
+        EXPECT_LT(longName.size(), static_cast<size_t>(MAX_PATH));
+    }
+    UpdaterInstance first(deepOne);
+    EXPECT_TRUE(first.First());
+    EXPECT_TRUE(UpdaterInstance(deepTwo).First());
+    EXPECT_FALSE(UpdaterInstance(deepOne).First());
+    for (const std::wstring& path : {deepOne, deepTwo}) RemoveDirectoryW((L"\\\\?\\" + path).c_str());
+    for (; deep.size() > dir.Path().size(); deep.resize(deep.find_last_of(L'\\')))
+        RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
 }
 
 TEST(ScheduleTest, HourChoicesWithoutSeconds) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ComponentLists.h"
+#include "FileDownload.h"
 #include "Handles.h"
 #include "InfoDownloader.h"
 #include "Installer.h"
@@ -26,8 +27,10 @@
 namespace {
 
 const int kCurlUnsupportedProtocol = 1;
+const int kCurlPartialFile = 18;
 const int kCurlHttpReturnedError = 22;
 const int kCurlPeerFailedVerification = 60;
+const int kCurlFileSizeExceeded = 63;
 
 struct Event {
     unsigned type;
@@ -151,19 +154,28 @@ TEST_F(ServerTest, CheckFetchesTheCatalogueAndItsIcons) {
 
 TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
     Serve(L"install/update.xml", "");
-    Serve(L"large/install/update.xml",
-          "<qlnupdate>" + Item(1, "A", "setup=\"/a.exe\"") + Item(2, "B", "setup=\"/b.exe\"") +
-              Item(3, "C", "setup=\"/c.exe\"") + "</qlnupdate>");
+    const std::string three = "<qlnupdate>" + Item(1, "A", "setup=\"/a.exe\"") + Item(2, "B", "setup=\"/b.exe\"") +
+                              Item(3, "C", "setup=\"/c.exe\"") + "</qlnupdate>";
+    Serve(L"large/install/update.xml", three);
+    const std::wstring good = caseName + L"/large";
     struct Case {
         std::wstring server;
         int code;
         size_t mostItems = kMostCatalogueItems;
+        const wchar_t* says = L"";  // a part of the message
     } cases[] = {
         {CaseServer(), 0},                                                // an empty 200
         {CaseServer() + L"/large", 0, 2},                                 // more entries than allowed
         {StandinUrl(L"https", L"/" + caseName + L"/missing"), kCurlHttpReturnedError},
         {StandinUrl(L"https_untrusted", L"/" + caseName), kCurlPeerFailedVerification},
         {StandinUrl(L"https", L"/_test/goto/http/" + caseName), kCurlUnsupportedProtocol},  // to plain http
+        // Answers that are no catalogue: cut short by a server that closed without a
+        // length, compressed though nobody asked for it.
+        {StandinUrl(L"https", L"/_test/cut/100/" + good), 0, kMostCatalogueItems, L"not a list of components"},
+        {StandinUrl(L"https", L"/_test/gzip/" + good), 0, kMostCatalogueItems, L"not a list of components"},
+        // A header of a megabyte.
+        {StandinUrl(L"https", L"/_test/header/1048576/" + good), kCurlFileSizeExceeded, kMostCatalogueItems,
+         L"too large"},
     };
     ASSERT_TRUE(qln::CreateFolderTree(place.UpdatesFolder()));
     const std::string old = "<qlnupdate>" + Item(1, "Old", "setup=\"/old.exe\"") + "</qlnupdate>";
@@ -177,11 +189,81 @@ TEST_F(ServerTest, FailedOrEmptyCatalogueKeepsTheOldOne) {
         ASSERT_EQ((std::vector<unsigned>{12, 14}), recorder.Types()) << Narrow(c.server);
         EXPECT_EQ(c.code, recorder.events[1].a) << Narrow(c.server);
         EXPECT_FALSE(recorder.events[1].text.empty());
+        EXPECT_NE(std::wstring::npos, recorder.events[1].text.find(c.says)) << Narrow(recorder.events[1].text);
         const std::map<std::wstring, std::string> expected = {{L"update.xml", old}};
         EXPECT_EQ(expected, qlntest::ReadTree(place.UpdatesFolder())) << Narrow(c.server);
         ASSERT_TRUE(check.ParseLocal());
         EXPECT_EQ(1u, check.Components().size());
     }
+
+    // A catalogue that reads but offers nothing replaces the old one: nothing is available.
+    Serve(L"none/install/update.xml", "<qlnupdate/>");
+    Recorder recorder;
+    CInfoDownloader check(&recorder, place);
+    check.SetServer(CaseServer() + L"/none");
+    check.Run();
+    EXPECT_EQ((std::vector<unsigned>{12, 15}), recorder.Types());
+    EXPECT_TRUE(check.Components().empty());
+    const std::map<std::wstring, std::string> replaced = {{L"update.xml", "<qlnupdate/>"}};
+    EXPECT_EQ(replaced, qlntest::ReadTree(place.UpdatesFolder()));
+}
+
+// A download stands under its name only once it is whole: not while it runs (a run killed
+// then leaves no part of it there), not when the server closes early.
+TEST_F(ServerTest, DownloadsTakeTheirNameOnlyWhenWhole) {
+    const std::wstring target = dir.File(L"icon.png");
+    const std::wstring part = CFileDownload::PartialPath(target);
+    struct Case {
+        const wchar_t* path;
+        int code;
+        long long size;  // under the name afterwards; -1 none
+    } cases[] = {
+        {L"/_test/length/65536/32768", kCurlPartialFile, -1},  // 32,768 of 65,536 bytes, then closed
+        {L"/_test/pattern/65536", 0, 65536},
+    };
+    for (const Case& c : cases) {
+        auto download = CHttpReader::Create<CFileDownload>();
+        int blocks = 0, named = 0;
+        download->onData = [&](size_t) {
+            ++blocks;
+            if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) ++named;
+        };
+        EXPECT_EQ(c.code, download->Fetch(StandinUrl(L"https", c.path), target, {}, nullptr)) << Narrow(c.path);
+        EXPECT_LT(0, blocks) << Narrow(c.path);
+        EXPECT_EQ(0, named) << Narrow(c.path);
+        EXPECT_EQ(c.size, FileSizeOf(target)) << Narrow(c.path);
+        EXPECT_EQ(-1, FileSizeOf(part)) << Narrow(c.path);
+    }
+}
+
+// An icon cut short, or left in part by a check that was killed, is fetched whole by the
+// next check.
+TEST_F(ServerTest, IconsCutShortAreFetchedAgain) {
+    std::string icon(65536, '\0');
+    for (size_t n = 0; n < icon.size(); ++n) icon[n] = static_cast<char>(n * 7);
+    Serve(L"install/update.xml", "<qlnupdate>" + Item(1, "One", "setup=\"/one.exe\" picture=\"one.png\"") + "</qlnupdate>");
+    Serve(L"install/icons/one.png", icon);
+    const std::wstring saved = place.IconsFolder() + L"one.png";
+
+    // The catalogue comes whole, the icon breaks off after 32,768 bytes.
+    Recorder cut;
+    CInfoDownloader first(&cut, place);
+    first.SetServer(StandinUrl(L"https", L"/_test/short/32768/" + caseName));
+    first.Run();
+    EXPECT_EQ((std::vector<unsigned>{12, 13, 15}), cut.Types());
+    EXPECT_EQ(-1, FileSizeOf(saved));
+
+    // What a check killed in the middle leaves.
+    ASSERT_TRUE(qlntest::WriteFileBytes(CFileDownload::PartialPath(saved), icon.substr(0, 32768)));
+    Recorder whole;
+    CInfoDownloader second(&whole, place);
+    second.SetServer(CaseServer());
+    second.Run();
+    EXPECT_EQ((std::vector<unsigned>{12, 13, 15}), whole.Types());
+    std::string bytes;
+    ASSERT_TRUE(qlntest::ReadFileBytes(saved, &bytes));
+    EXPECT_TRUE(bytes == icon) << bytes.size();
+    EXPECT_EQ(-1, FileSizeOf(CFileDownload::PartialPath(saved)));
 }
 
 TEST_F(ServerTest, SetupsRunThroughTheFakesWithTheirCommandLines) {

@@ -165,7 +165,7 @@ int CMainDlg::OnInitDialog() {
         for (size_t hour = 0; hour < hours.size(); ++hour)
             m_checkTime->AddItem(static_cast<LPARAM>(hour), hours[hour].c_str());
     }
-    // A portable copy is offered no task, as older systems are not (see MayScheduleProgram).
+    // A portable copy is offered no task, as older systems are offered none (see MayScheduleProgram).
     if (!SchedulerAvailable() || m_place.portable)
         ShowElement(L"scheduleGroup", false);
     else if (!ScheduledRunExists())

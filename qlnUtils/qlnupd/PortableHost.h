@@ -18,8 +18,8 @@ class CXUIEngine;
 
 class CPortableHostGuard : public IPortableHostGuard {
 public:
-    // The mutex name and the host program are the host's outside tests; the starter is
-    // the system's outside tests of the way the host is started.
+    // The mutex name and the host program are the host's outside tests; the starter is the
+    // system's side of starting the host as the signed-in user, which tests replace.
     CPortableHostGuard(CXUIEngine* engine, const UpdaterPlace& place,
                        const wchar_t* mutexName = qln::kSingleInstanceMutex, const wchar_t* hostProgram = L"qlnhost.exe",
                        IUserStartSystem& starter = SystemUserStart());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostSignals.h"
+#include "ShellMessages.h"
 #include "ToolbarStore.h"
 
 class CToolbarsManager;
@@ -51,7 +52,7 @@ struct HostContext {
     void RegisterMessages() {
         newToolbarMessage = RegisterWindowMessageW(L"QLNHOST_NEW_TOOLBAR");
         exitMessage = RegisterWindowMessageW(qln::kHostExitMessage);
-        taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+        taskbarCreatedMessage = qln::TaskbarCreatedMessage();
     }
 };
 

@@ -258,6 +258,8 @@ LRESULT CALLBACK CQlnHostWindow::WindowProc(HWND window, UINT message, WPARAM wP
 
 void CQlnHostWindow::OnCreate() {
     ++m_context->liveToolbars;
+    // Started elevated, the host would otherwise never hear that the shell started again.
+    qln::AllowShellMessage(m_window, m_context->taskbarCreatedMessage);
     // The window was made with the look's frame styles: its frame and size need refreshing
     // only when the look takes them away.
     if (!OpenLook(m_settings.themeType)) RefreshFrame();

@@ -165,7 +165,8 @@ int CMainDlg::OnInitDialog() {
         for (size_t hour = 0; hour < hours.size(); ++hour)
             m_checkTime->AddItem(static_cast<LPARAM>(hour), hours[hour].c_str());
     }
-    if (!SchedulerAvailable())
+    // A portable copy is offered no task, as older systems are offered none (see MayScheduleProgram).
+    if (!SchedulerAvailable() || m_place.portable)
         ShowElement(L"scheduleGroup", false);
     else if (!ScheduledRunExists())
         EnableElement(L"btnDelSchedule", false);
@@ -755,10 +756,19 @@ void CMainDlg::SaveSettings() {
 
 void CMainDlg::Schedule() {
     if (!SchedulerAvailable()) return;
+    const std::wstring program = ModulePath();
+    if (m_place.portable || !MayScheduleProgram(program)) {
+        Ask(L"XUI_STR_TASK_PORTABLE",
+            L"A portable copy of Quillon cannot schedule automatic updates: the task would run it with administrator "
+            L"rights from a folder that is not protected. Install Quillon to schedule the updates, or start "
+            L"qlnupd.exe /S yourself.",
+            MB_ICONERROR | MB_OK);
+        return;
+    }
     CXUIElement* every = FindById(L"checkEvery");
     const int day = every ? every->GetValue() : 0;
     const int hour = m_checkTime ? m_checkTime->GetValue() : 0;
-    if (ScheduleWeeklyRun(day, hour, ModulePath())) {
+    if (ScheduleWeeklyRun(day, hour, program)) {
         Ask(L"XUI_STR_TASKCREATED",
             L"The automatic updates are scheduled successfuly. You can find the QLNUpdate task in the Windows Task "
             L"Scheduler and change the additional options there.",

@@ -1,29 +1,13 @@
 #include "PortableHost.h"
 
 #include "ExitQlnDlg.h"
-
-namespace {
-
-// Started and left to run: the host outlives the manager.
-bool StartDetached(const std::wstring& program, const std::wstring& folder) {
-    std::wstring line = L"\"" + program + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-}  // namespace
+#include "XUIEngine.h"
 
 CPortableHostGuard::CPortableHostGuard(CXUIEngine* engine, const UpdaterPlace& place, const wchar_t* mutexName,
-                                       const wchar_t* hostProgram)
+                                       const wchar_t* hostProgram, IUserStartSystem& starter)
     : tickMilliseconds(CExitQlnDlg::kTickMs),
       m_engine(engine),
+      m_starter(starter),
       m_place(place),
       m_mutexName(mutexName),
       m_hostProgram(hostProgram) {}
@@ -36,6 +20,7 @@ bool CPortableHostGuard::Acquire(HWND owner) {
     // A choice belongs to the dialog of one batch: a later batch with the host already
     // gone starts nothing.
     m_startHost = false;
+    m_owner = owner;
     if (!m_place.portable || m_place.programFolder.empty() || !HostMutexExists(m_mutexName)) return true;
     CExitQlnDlg dialog(m_engine, m_mutexName, tickMilliseconds);
     if (dialog.DoModal(owner) != 1 || !dialog.HoldsMutex()) return false;
@@ -47,6 +32,16 @@ bool CPortableHostGuard::Acquire(HWND owner) {
 void CPortableHostGuard::Release() {
     if (!m_mutex) return;
     m_mutex.reset();
-    if (m_startHost) StartDetached(m_place.programFolder + m_hostProgram, m_place.programFolder);
+    const bool start = m_startHost;
     m_startHost = false;
+    // The host is started with the user's rights or not at all: started elevated, it and
+    // every program the user starts from it would run as administrator.
+    if (start && !StartAsSignedInUser(m_place.programFolder + m_hostProgram, m_place.programFolder, m_starter)) {
+        const wchar_t* english =
+            L"Standalone Quillon could not be started again with your own rights. Start it yourself from its folder.";
+        ShowUpdaterMessage(IsWindow(m_owner) ? m_owner : nullptr,
+                           m_engine ? m_engine->GetString(L"XUI_STR_QLN_NOT_STARTED", nullptr, english) : english,
+                           m_engine ? m_engine->GetString(L"appname", nullptr, L"Quillon") : L"Quillon",
+                           MB_ICONWARNING | MB_OK);
+    }
 }

@@ -12,14 +12,17 @@
 #include "HostSignals.h"
 #include "MainDlg.h"
 #include "Updater.h"
+#include "UserStart.h"
 
 class CXUIEngine;
 
 class CPortableHostGuard : public IPortableHostGuard {
 public:
-    // The mutex name and the host program are the host's outside tests.
+    // The mutex name and the host program are the host's outside tests; the starter is the
+    // system's side of starting the host as the signed-in user, which tests replace.
     CPortableHostGuard(CXUIEngine* engine, const UpdaterPlace& place,
-                       const wchar_t* mutexName = qln::kSingleInstanceMutex, const wchar_t* hostProgram = L"qlnhost.exe");
+                       const wchar_t* mutexName = qln::kSingleInstanceMutex, const wchar_t* hostProgram = L"qlnhost.exe",
+                       IUserStartSystem& starter = SystemUserStart());
     ~CPortableHostGuard();
     CPortableHostGuard(const CPortableHostGuard&) = delete;
     CPortableHostGuard& operator=(const CPortableHostGuard&) = delete;
@@ -28,8 +31,9 @@ public:
     // the user to end it; false when the user cancelled (the batch must not run). True
     // otherwise: nothing to do, or the host's mutex is held now.
     bool Acquire(HWND owner) override;
-    // After the batch: lets the mutex go and starts the host again when the user ticked
-    // "start" in the dialog of this batch. Nothing when nothing was acquired.
+    // After the batch: lets the mutex go and starts the host again, with the signed-in
+    // user's rights, when the user ticked "start" in the dialog of this batch; says so when
+    // it could not be started that way. Nothing when nothing was acquired.
     void Release() override;
 
     bool HoldsMutex() const { return static_cast<bool>(m_mutex); }
@@ -38,9 +42,11 @@ public:
 
 private:
     CXUIEngine* m_engine;
+    IUserStartSystem& m_starter;
     UpdaterPlace m_place;
     const wchar_t* m_mutexName;
     std::wstring m_hostProgram;
     qln::UniqueKernelHandle m_mutex;
     bool m_startHost = false;
+    HWND m_owner = nullptr;  // of the exit dialog, for the message after the batch
 };

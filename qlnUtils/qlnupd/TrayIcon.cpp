@@ -1,5 +1,7 @@
 #include "TrayIcon.h"
 
+#include "ShellMessages.h"
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"VM_TRAY_WND_CLASS";
@@ -38,7 +40,7 @@ CTrayIconWnd::CTrayIconWnd(HINSTANCE instance, ITrayShell& shell) : m_instance(i
         RegisterClassExW(&windowClass);
     }
     // Sent to every top-level window when the shell starts again.
-    m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    m_taskbarCreated = qln::TaskbarCreatedMessage();
 }
 
 CTrayIconWnd::~CTrayIconWnd() {
@@ -89,6 +91,8 @@ LRESULT CALLBACK CTrayIconWnd::WindowProc(HWND window, UINT message, WPARAM wPar
         auto* self = static_cast<CTrayIconWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         SetPropW(window, kThisProperty, self);
         self->m_window = window;
+        // The silent run is elevated: without this the shell's restart never reaches it.
+        qln::AllowShellMessage(window, self->m_taskbarCreated);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     auto* self = static_cast<CTrayIconWnd*>(GetPropW(window, kThisProperty));

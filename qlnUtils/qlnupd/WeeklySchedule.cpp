@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "ProgramPaths.h"
 #include "Updater.h"
 
 bool ScheduleCommandLine(const std::wstring& schtasks, int day, int hour, const std::wstring& programPath,
@@ -48,8 +49,14 @@ bool SchedulerAvailable() {
     return version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5;
 }
 
+bool MayScheduleProgram(const std::wstring& programPath) {
+    const size_t slash = programPath.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return false;
+    return !qln::IsPortableInstall(programPath.substr(0, slash + 1));
+}
+
 bool ScheduleWeeklyRun(int day, int hour, const std::wstring& programPath) {
-    if (!SchedulerAvailable()) return false;
+    if (!SchedulerAvailable() || !MayScheduleProgram(programPath)) return false;
     std::wstring line;
     if (!ScheduleCommandLine(SchtasksPath(), day, hour, programPath, &line)) return false;
     return RunHidden(line) == 0;

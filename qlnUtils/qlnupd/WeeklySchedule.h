@@ -22,8 +22,14 @@ std::wstring SchtasksPath();
 // Runs a command line without a window and waits for it; 1 when it could not start.
 unsigned RunHidden(const std::wstring& commandLine);
 
+// False for a portable copy (a "portable" marker beside the program) or a path without a
+// folder. A portable copy lives in a folder its user can write, and the task runs the
+// program at the highest level: whoever may write that folder would get a program of
+// theirs run as administrator every week.
+bool MayScheduleProgram(const std::wstring& programPath);
+
 // The three operations; true when schtasks ended with 0. Scheduling needs Windows NT 6 or
-// later and does nothing before.
+// later and a program that may be scheduled, and does nothing otherwise.
 bool ScheduleWeeklyRun(int day, int hour, const std::wstring& programPath);
 bool ScheduledRunExists();
 bool DeleteScheduledRun();

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <richedit.h>
 
-#include "XUIUrl.h"
+#include "LinkCheck.h"
 #include "XUIXml.h"
 
 bool CXUIRTF::LoadRichEdit() {
@@ -48,7 +48,7 @@ void CXUIRTF::OpenLink(LONG start, LONG end) {
     // it is read.
     GETTEXTLENGTHEX count = {GTL_NUMCHARS | GTL_PRECISE, 1200};
     const LONG length = static_cast<LONG>(SendMessageW(m_window, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0));
-    if (start < 0 || end <= start || end > length || end - start > kMaxLink) return;
+    if (start < 0 || end <= start || end > length || end - start > static_cast<LONG>(qln::kLongestLink)) return;
     std::wstring link(static_cast<size_t>(end - start) + 3, L'\0');
     TEXTRANGEW range = {};
     range.chrg.cpMin = start;
@@ -56,7 +56,7 @@ void CXUIRTF::OpenLink(LONG start, LONG end) {
     range.lpstrText = &link[0];
     SendMessageW(m_window, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
     link[link.size() - 1] = 0;
-    if (!CXUIUrl::MayOpen(link.c_str())) return;
+    if (!qln::MayOpenLink(link.c_str())) return;
     xui::SystemCalls().shellExecute(m_window, nullptr, link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -10,9 +10,6 @@
 
 class CXUIRTF : public CXUIElement {
 public:
-    // Longest link text handed to the shell.
-    static const LONG kMaxLink = 2048;
-
     CXUIRTF(CXUIElement* parent, CXUIEngine* engine) : CXUIElement(parent, engine) {}
     int QueryTag(const wchar_t* tag, CXUIElement** element) override;
     int ReadXML(IXMLDOMNode* node) override;

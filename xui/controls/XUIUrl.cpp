@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "LinkCheck.h"
 #include "XUIXml.h"
 
 const xui::BoundClass CXUIUrl::kClass = {L"XUI_URL_CLASS", L"XUIUrl_this", CS_HREDRAW | CS_VREDRAW | CS_PARENTDC,
@@ -26,16 +27,6 @@ void CXUIUrl::Create() {
     const int least = VerticalUnitsToPixels(8);
     m_minWidth = text.cx;
     m_minHeight = text.cy > least ? text.cy : least;
-}
-
-bool CXUIUrl::MayOpen(const wchar_t* url) {
-    static const wchar_t* const kSchemes[] = {L"http://", L"https://", L"mailto:"};
-    if (!url) return false;
-    for (const wchar_t* scheme : kSchemes) {
-        const size_t length = wcslen(scheme);
-        if (_wcsnicmp(url, scheme, length) == 0 && url[length]) return true;
-    }
-    return false;
 }
 
 void CXUIUrl::Paint(HWND window) {
@@ -121,7 +112,9 @@ LRESULT CXUIUrl::WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (!HasText() || x < m_link.left || x > m_link.right) return 0;
         if (m_url && xui::EqualsNoCase(m_url.get(), L":notify:")) {
             FireEvent(L"clicked", 0, nullptr);
-        } else if (MayOpen(m_url.get())) {
+        } else if (qln::MayOpenLink(m_url.get())) {
+            // The url comes from a description or a language file: only a checked address
+            // reaches the shell.
             xui::SystemCalls().shellExecute(window, L"open", m_url.get(), nullptr, nullptr, SW_SHOWNORMAL);
         }
         return 0;

@@ -1,5 +1,5 @@
 // A hyperlink: blue text, underlined while the cursor is over it, that opens its web or
-// mail address with the shell, or raises "clicked" when its url is ":notify:".
+// mail address with the shell (one that passes qln::MayOpenLink), or raises "clicked" when its url is ":notify:".
 #pragma once
 
 #include "Handles.h"
@@ -19,9 +19,6 @@ public:
     LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool IsHovered() const { return m_hover; }
     RECT GetLinkRect() const { return m_link; }
-
-    // Only these schemes are opened: a url comes from a description or a language file.
-    static bool MayOpen(const wchar_t* url);
 
 private:
     static void CALLBACK LeaveTimer(HWND window, UINT message, UINT_PTR id, DWORD time);

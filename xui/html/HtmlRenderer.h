@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HtmlCanvas.h"
+#include "LinkCheck.h"
 
 // The renderer's callback. Only the title slot is called.
 class CHTMLProgress {
@@ -83,7 +84,7 @@ public:
     static constexpr int kMaxBorder = 50;          // border, padding, spacing
     static constexpr int kMaxFontHeight = 200;
     static constexpr int kMaxFace = 100;
-    static constexpr int kMaxLink = 2048;
+    static constexpr int kMaxLink = static_cast<int>(qln::kLongestLink);
     static constexpr size_t kMaxItems = 200000;  // in the whole document
 
     // The canvas measures the text items; null measures on the screen through GDI.
@@ -113,6 +114,8 @@ public:
 
     const HtmlItems& Items() const { return m_items; }
     HtmlItems& Items() { return m_items; }
+    // The document's link targets, relative ones included; nothing here opens them. One
+    // handed to the shell passes qln::MayOpenLink first.
     const std::vector<std::wstring>& Links() const { return m_links; }
     COLORREF Background() const { return m_background; }
     int HoveredLink() const { return m_hoveredLink; }

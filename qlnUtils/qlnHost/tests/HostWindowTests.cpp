@@ -15,6 +15,7 @@
 #include "HostFakes.h"
 #include "HostTestPaths.h"
 #include "HostWindow.h"
+#include "ShellMessages.h"
 #include "StandinControl.h"
 #include "ToolbarsManager.h"
 #include "qlntest.h"
@@ -228,11 +229,24 @@ TEST_F(HostWindowTest, DockingKeepsSizeOnTheSameAxisAndUsesStoredSides) {
     EXPECT_EQ(asLeft.bottom - asLeft.top, rect.bottom - rect.top);
 }
 
+std::vector<std::pair<HWND, UINT>> g_allowed;
+
+BOOL WINAPI RecordAllowed(HWND window, UINT message, DWORD action, void*) {
+    if (action == MSGFLT_ALLOW) g_allowed.emplace_back(window, message);
+    return TRUE;
+}
+
 TEST_F(HostWindowTest, WindowMessagesFollowThePlacementRules) {
     WriteStore(StoredToolbar(1, "dockState=\"1\" taskbarmode=\"1\" left=\"300\" right=\"700\""));
+    g_allowed.clear();
+    const qln::WindowMessageFilter previous = qln::SetWindowMessageFilter(RecordAllowed);
     CQlnHostWindow* toolbar = CQlnHostWindow::Open(&context, 1);
+    qln::SetWindowMessageFilter(previous);
     ASSERT_NE(nullptr, toolbar);
     HWND window = toolbar->Window();
+    // Started elevated, the toolbar still hears the shell's restart.
+    ASSERT_NE(0u, context.taskbarCreatedMessage);
+    EXPECT_EQ((std::vector<std::pair<HWND, UINT>>{{window, context.taskbarCreatedMessage}}), g_allowed);
     const RECT placed = WindowRect(toolbar);
 
     RECT dragged = {1200, 500, 1600, 540};  // dragged down and off the right: back to the top, inside

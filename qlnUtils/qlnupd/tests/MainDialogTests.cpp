@@ -477,6 +477,31 @@ TEST_F(MainDialogTest, ScheduleCreatesQueriesAndDeletesTheTask) {
     EXPECT_TRUE(Contains(g_questions[1], L"disabled successfuly"));
 }
 
+// A portable copy is offered no schedule, and a click that reaches Schedule anyway says why
+// and creates no task.
+TEST_F(MainDialogTest, APortableCopyOffersNoScheduleAndCreatesNoTask) {
+    const std::wstring log = dir.File(L"schtasks.log");
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+    place.portable = true;
+    CMainDlg dialog(&engine, CMainDlg::kNormal, place);
+    xuitest::TimerScript script;
+    script.Add("schedule", [&] {
+        Click(dialog, L"urlSettings");
+        EXPECT_TRUE(Shown(dialog, L"proxyServer"));
+        EXPECT_FALSE(Shown(dialog, L"scheduleGroup"));
+        EXPECT_FALSE(Shown(dialog, L"btnSchedule"));
+        Element(dialog, L"btnSchedule")->FireEvent(L"clicked", 0, nullptr);
+        PostMessageW(dialog.GetOwnWindow(), WM_CLOSE, 0, 0);
+        return true;
+    });
+    script.Add("closed", [] { return false; });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog)) << script.Where();
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", nullptr);
+    for (const std::string& line : Lines(log)) EXPECT_EQ(std::string::npos, line.find("/Create")) << line;
+    ASSERT_EQ(1u, g_questions.size());
+    EXPECT_TRUE(Contains(g_questions[0], L"portable copy")) << Narrow(g_questions[0]);
+}
+
 // Once setups run the batch cannot be stopped: closing is refused until it has ended.
 TEST_F(MainDialogTest, ClosingWaitsWhileSetupsRun) {
     const std::wstring log = dir.File(L"runs.log");

@@ -11,8 +11,10 @@
 #include "ExitQlnDlg.h"
 #include "HostProcess.h"
 #include "HostTestPaths.h"
+#include "MainDlg.h"
 #include "PortableHost.h"
 #include "ThreadDialogDriver.h"
+#include "UserStart.h"
 #include "UpdaterTestSupport.h"
 #include "XUIImageEngine.h"
 #include "qlntest.h"
@@ -102,6 +104,108 @@ TEST_F(PortableHostTest, TheDialogAndTheStartChoiceDecideWhatHappensAroundABatch
         EXPECT_EQ(c.starts, starts());
         SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", nullptr);
     }
+}
+
+// The system's side of a start as the signed-in user, with given elevations; records the
+// starts it is asked for.
+class FakeUserStart : public IUserStartSystem {
+public:
+    ElevationFacts facts;
+    bool succeeds = true;
+    std::vector<std::wstring> starts;  // "plain|shell <program> in <folder>"
+
+    ElevationFacts Facts() override { return facts; }
+    bool StartPlain(const std::wstring& program, const std::wstring& folder) override {
+        starts.push_back(L"plain " + program + L" in " + folder);
+        return succeeds;
+    }
+    bool StartWithShellToken(const std::wstring& program, const std::wstring& folder) override {
+        starts.push_back(L"shell " + program + L" in " + folder);
+        return succeeds;
+    }
+};
+
+// Elevated above the shell the shell's token starts the program; with the same rights as
+// the shell (or none to speak of) a plain start is the user's; elevated with the shell
+// unknown nothing starts. A failed start never falls back to another way.
+TEST(UserStartTest, TheProgramStartsWithTheShellsRightsOrNotAtAll) {
+    struct Case {
+        const char* name;
+        ElevationFacts facts;  // self elevated, shell known, shell elevated
+        bool succeeds;
+        UserStartWay way;
+        const wchar_t* start;  // null: nothing started
+        bool started;
+    } cases[] = {
+        {"not elevated", {false, false, false}, true, UserStartWay::kPlain, L"plain", true},
+        {"not elevated, shell known", {false, true, false}, true, UserStartWay::kPlain, L"plain", true},
+        {"elevated as the shell", {true, true, true}, true, UserStartWay::kPlain, L"plain", true},
+        {"elevated above the shell", {true, true, false}, true, UserStartWay::kShellToken, L"shell", true},
+        {"shell token start fails", {true, true, false}, false, UserStartWay::kShellToken, L"shell", false},
+        {"elevated, shell unknown", {true, false, false}, true, UserStartWay::kRefused, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUserStart system;
+        system.facts = c.facts;
+        system.succeeds = c.succeeds;
+        UserStartWay way = UserStartWay::kPlain;
+        EXPECT_EQ(c.started, StartAsSignedInUser(L"C:\\q\\qlnhost.exe", L"C:\\q\\", system, &way));
+        EXPECT_EQ(c.way, way);
+        std::vector<std::wstring> expected;
+        if (c.start) expected.push_back(std::wstring(c.start) + L" C:\\q\\qlnhost.exe in C:\\q\\");
+        EXPECT_EQ(expected, system.starts);
+    }
+}
+
+std::vector<std::wstring> g_messages;
+
+int RecordMessage(HWND, const wchar_t* text, const wchar_t*, UINT) {
+    g_messages.push_back(text);
+    return IDOK;
+}
+
+// After a batch the guard starts the host through the signed-in user's start; refused, the
+// host stays stopped and the user is told.
+TEST_F(PortableHostTest, TheHostComesBackWithTheUsersRightsOrTheUserIsTold) {
+    struct Case {
+        const char* name;
+        ElevationFacts facts;
+        const wchar_t* start;
+        size_t messages;
+    } cases[] = {
+        {"elevated above the shell", {true, true, false}, L"shell", 0},
+        {"elevated, shell unknown", {true, false, false}, nullptr, 1},
+    };
+    const std::wstring name = L"QlnPortableHostUserTest-" + std::to_wstring(GetCurrentProcessId());
+    const UpdaterMessageBox previous = SetUpdaterMessageBox(RecordMessage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_messages.clear();
+        qlntest::TempDir folder(L"guarduser");
+        UpdaterPlace place;
+        place.programFolder = WindowsPath(folder.Path());
+        place.portable = true;
+        qln::UniqueKernelHandle host(CreateMutexW(nullptr, FALSE, name.c_str()));
+        FakeUserStart starter;
+        starter.facts = c.facts;
+        CPortableHostGuard guard(&engine, place, name.c_str(), L"qlnhost.exe", starter);
+        guard.tickMilliseconds = 50;
+        ThreadDialogDriver driver(kExitDialog, [&](HWND) {
+            host.reset();
+            return true;
+        });
+        ASSERT_TRUE(guard.Acquire(nullptr));
+        ASSERT_TRUE(guard.HoldsMutex());
+        guard.Release();
+        std::vector<std::wstring> expected;
+        if (c.start) expected.push_back(std::wstring(c.start) + L" " + place.programFolder + L"qlnhost.exe in " +
+                                        place.programFolder);
+        EXPECT_EQ(expected, starter.starts);
+        ASSERT_EQ(c.messages, g_messages.size());
+        if (c.messages) EXPECT_NE(std::wstring::npos, g_messages[0].find(L"could not be started again"));
+    }
+    SetUpdaterMessageBox(previous);
 }
 
 TEST_F(PortableHostTest, TheRealHostIsClosedForTheBatchAndStartedAgainAfterIt) {

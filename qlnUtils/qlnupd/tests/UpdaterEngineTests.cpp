@@ -22,6 +22,7 @@
 #include "UpdaterProgram.h"
 #include "UpdaterStartup.h"
 #include "UpdaterTestSupport.h"
+#include "ShellMessages.h"
 #include "WeeklySchedule.h"
 #include "WholeFile.h"
 #include "qlntest.h"
@@ -725,6 +726,32 @@ TEST(ScheduleTest, CreateQueryDeleteThroughSchtasks) {
               text);
 }
 
+// A portable copy's folder is its user's to write: no task may run what lies there elevated.
+TEST(ScheduleTest, APortableCopyIsNeverScheduled) {
+    FakeSystemProgram schtasks(L"schtasks.exe", TestFolder() + L"qlnupd_fake_schtasks.exe");
+    ASSERT_TRUE(schtasks.Installed());
+    qlntest::TempDir dir;
+    const std::wstring log = dir.File(L"log.txt");
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_TASKS", dir.File(L"tasks.txt").c_str());
+    const std::wstring program = dir.File(L"qlnupd.exe");
+    ASSERT_TRUE(qlntest::WriteFileBytes(dir.File(L"portable"), ""));
+    EXPECT_FALSE(MayScheduleProgram(program));
+    EXPECT_FALSE(ScheduleWeeklyRun(0, 9, program));
+    std::string text;
+    qlntest::ReadFileBytes(log, &text);
+    EXPECT_EQ(std::string::npos, text.find("/Create")) << text;
+    // The same copy installed (no marker) is scheduled.
+    ASSERT_TRUE(DeleteFileW(dir.File(L"portable").c_str()));
+    EXPECT_TRUE(MayScheduleProgram(program));
+    EXPECT_TRUE(ScheduleWeeklyRun(0, 9, program));
+    ASSERT_TRUE(qlntest::ReadFileBytes(log, &text));
+    EXPECT_NE(std::string::npos, text.find("/Create")) << text;
+    EXPECT_FALSE(MayScheduleProgram(L"qlnupd.exe")) << "no folder to judge";
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"QLNUPD_FAKE_TASKS", nullptr);
+}
+
 namespace {
 
 // Test records: installed or new, beta, group.
@@ -789,6 +816,19 @@ public:
     NOTIFYICONDATAW last = {};
 };
 
+// The message filter's requests: window, message, action.
+struct FilterRequest {
+    HWND window;
+    UINT message;
+    DWORD action;
+};
+std::vector<FilterRequest> g_filterRequests;
+
+BOOL WINAPI RecordFilter(HWND window, UINT message, DWORD action, void*) {
+    g_filterRequests.push_back({window, message, action});
+    return TRUE;
+}
+
 MSG Posted(UINT message, LPARAM lParam) {
     MSG m = {};
     m.message = message;
@@ -809,16 +849,24 @@ TEST(TrayIconTest, WaitsForALeftOrBalloonClickAndComesBackWithTheShell) {
         {{Posted(WM_USER + 10, NIN_BALLOONUSERCLICK)}, {NIM_ADD, NIM_DELETE}},
         {{Posted(taskbarCreated, 0), Posted(WM_USER + 10, WM_LBUTTONUP)}, {NIM_ADD, NIM_ADD, NIM_DELETE}},
     };
+    const qln::WindowMessageFilter previous = qln::SetWindowMessageFilter(RecordFilter);
     for (const Case& c : cases) {
         FakeTrayShell shell;
         shell.script = c.script;
+        g_filterRequests.clear();
         CTrayIconWnd tray(GetModuleHandleW(nullptr), shell);
         ASSERT_TRUE(tray.Show(nullptr, L"Title", L"Text", std::wstring(100, L'x')));
         EXPECT_EQ(c.calls, shell.calls);
+        // An elevated run lets the shell's restart through to the icon's window.
+        ASSERT_EQ(1u, g_filterRequests.size());
+        EXPECT_EQ(shell.last.hWnd, g_filterRequests[0].window);
+        EXPECT_EQ(taskbarCreated, g_filterRequests[0].message);
+        EXPECT_EQ(static_cast<DWORD>(MSGFLT_ALLOW), g_filterRequests[0].action);
         EXPECT_EQ(std::wstring(63, L'x'), shell.last.szTip);
         EXPECT_STREQ(L"Title", shell.last.szInfoTitle);
         EXPECT_EQ(nullptr, tray.Window());
     }
+    qln::SetWindowMessageFilter(previous);
     // A quit message ends the wait too and stays for the loop outside.
     FakeTrayShell shell;
     CTrayIconWnd tray(GetModuleHandleW(nullptr), shell);

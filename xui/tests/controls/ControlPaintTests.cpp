@@ -181,6 +181,7 @@ TEST_F(ControlTest, LinksOpenOnlyWebAndMailAddressesAndNotifyTheDialog) {
     g_opened = &opened;
     xui::SystemCallTable calls = xui::SystemCalls();
     calls.shellExecute = RecordShellExecute;
+    const std::string longest = "https://example.com/" + std::string(2048 - 20, 'l');
     {
         xui::ScopedSystemCalls answered(calls);
         CLoggingDialog dialog(Describe("<dialog orient='vertical' width='160'>"
@@ -193,6 +194,11 @@ TEST_F(ControlTest, LinksOpenOnlyWebAndMailAddressesAndNotifyTheDialog) {
                                        "<url id='notify' text='Notify' url=':NOTIFY:'/>"
                                        "<url id='right' text='Right' url='https://example.com/r' textalign='right'/>"
                                        "<url id='empty' url='https://example.com/e'/>"
+                                       "<url id='quote' text='Quote' url='https://x&quot; &amp; calc.exe &amp; &quot;'/>"
+                                       "<url id='blank' text='Blank' url='https://x calc.exe'/>"
+                                       "<url id='longest' text='Longest' url='" + longest + "'/>"
+                                       "<url id='long' text='Long' url='" + longest + "a'/>"
+                                       "<url id='huge' text='Huge' url='https://" + std::string(100000, 'h') + "'/>"
                                        "</dialog>")
                                   .c_str(),
                               &m_engine);
@@ -201,7 +207,8 @@ TEST_F(ControlTest, LinksOpenOnlyWebAndMailAddressesAndNotifyTheDialog) {
             auto press = [&d](const wchar_t* id, int x) {
                 SendMessageW(d.WindowOf(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 3));
             };
-            for (const wchar_t* id : {L"web", L"caps", L"mail", L"file", L"program", L"bare", L"notify", L"empty"})
+            for (const wchar_t* id : {L"web", L"caps", L"mail", L"file", L"program", L"bare", L"notify", L"empty",
+                                      L"quote", L"blank", L"longest", L"long", L"huge"})
                 press(id, 2);
             RECT client;
             GetClientRect(d.WindowOf(L"right"), &client);
@@ -222,8 +229,11 @@ TEST_F(ControlTest, LinksOpenOnlyWebAndMailAddressesAndNotifyTheDialog) {
         ASSERT_EQ(IDOK, dialog.DoModal(nullptr));
         EXPECT_EQ((std::vector<std::wstring>{L"notify clicked 0"}), dialog.events);
     }
+    // A quote, a blank or more than 2,048 characters keep an address from the shell.
     EXPECT_EQ((std::vector<std::wstring>{L"open https://example.com/a", L"open HTTP://EXAMPLE.COM",
-                                         L"open mailto:someone@example.com", L"open https://example.com/r"}),
+                                         L"open mailto:someone@example.com",
+                                         L"open " + std::wstring(longest.begin(), longest.end()),
+                                         L"open https://example.com/r"}),
               opened);
     EXPECT_NE(&RecordShellExecute, xui::SystemCalls().shellExecute) << "the real call is back";
     g_opened = nullptr;

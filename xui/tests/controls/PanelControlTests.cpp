@@ -234,7 +234,7 @@ TEST_F(PanelTest, RichTextChangesAndLinks) {
         SendMessageW(edit, WM_KEYDOWN, VK_BACK, 1);
         EXPECT_EQ(nullptr, text->GetText());
         EXPECT_FALSE(IsWindowEnabled(d.WindowOf(L"target"))) << "an empty box counts as an empty string";
-        text->SetText(L"see http://example.com/a or file:///c:/x");
+        text->SetText(L"see http://example.com/a or file:///c:/x or http://x\"&calc&\" end");
 
         const int id = text->GetControlId();
         const struct {
@@ -247,6 +247,7 @@ TEST_F(PanelTest, RichTextChangesAndLinks) {
             {30, 4000, WM_LBUTTONDOWN},
             {-5, 3, WM_LBUTTONDOWN},
             {10, 4, WM_LBUTTONDOWN},
+            {44, 60, WM_LBUTTONDOWN},  // a quote would break out of the handler's argument
         };
         for (const auto& link : links) {
             ENLINK notice = {};

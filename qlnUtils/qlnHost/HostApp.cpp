@@ -56,6 +56,7 @@ int NextToolbarId(ToolbarStore& store) {
 int CreateToolbars(HostContext* context) {
     int created = 0;
     for (int id : context->Store().ToolbarIds()) {
+        if (created == kMaxStoredToolbarsShown) break;  // the rest stay in the file as they are
         if (CQlnHostWindow::Open(context, id)) ++created;
     }
     if (created == 0 && CQlnHostWindow::Open(context, 0)) ++created;

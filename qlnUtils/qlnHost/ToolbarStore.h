@@ -106,8 +106,14 @@ void ReadToolbarAttributes(CXMLProps& doc, ToolbarSettings* settings);
 // Writes every settings attribute to the current "toolbar" element.
 void WriteToolbarAttributes(CXMLProps& doc, const ToolbarSettings& settings);
 
+// A toolbar keeps one "side" record per side and monitor it was docked to: four on each
+// monitor. Only its first 64 records are read and matched; any further ones (a damaged or
+// hand-made file) stay in the file unread, and a toolbar holding 64 takes no new one.
+constexpr int kMaxSideRecords = 64;
+
 // Pushes the "side" record of (dockState, monitor) under the current toolbar element;
-// with create set, appends one when none matches.
+// with create set, appends one when none matches and the toolbar holds fewer than
+// kMaxSideRecords.
 bool SelectSideRecord(CXMLProps& doc, UINT dockState, const wchar_t* monitor, bool create);
 
 // Fills the old registry settings into a new document positioned on its root. False when

@@ -439,6 +439,24 @@ TEST_F(HostWindowTest, CloseToolbarRemovesItAndIsNotWrittenBack) {
     RegCloseKey(run);
 }
 
+TEST_F(HostWindowTest, AStoreShowsItsFirstToolbarsUpToTheBoundAndKeepsTheRest) {
+    std::string stored;
+    for (int id = 1; id <= kMaxStoredToolbarsShown + 3; ++id) stored += StoredToolbar(id, "dockState=\"1\"");
+    WriteStore(stored);
+    EXPECT_EQ(kMaxStoredToolbarsShown, CreateToolbars(&context));
+    EXPECT_EQ(kMaxStoredToolbarsShown, ToolbarWindowsOfThisThread());
+    EXPECT_EQ(kMaxStoredToolbarsShown, toolbars.At(kMaxStoredToolbarsShown - 1)->Settings().id);
+    CQlnHostWindow::ExitAll();  // saves every toolbar shown
+    QuitPosted();
+
+    std::string saved;
+    ASSERT_TRUE(qlntest::ReadFileBytes(context.Store().Path(), &saved));
+    EXPECT_EQ(std::string::npos, saved.find(StoredToolbar(1, "dockState=\"1\""))) << "the first was not saved";
+    for (int id = kMaxStoredToolbarsShown + 1; id <= kMaxStoredToolbarsShown + 3; ++id)
+        EXPECT_NE(std::string::npos, saved.find(StoredToolbar(id, "dockState=\"1\""))) << id;
+    EXPECT_EQ(static_cast<size_t>(kMaxStoredToolbarsShown + 3), ToolbarStore(context.Store().Path()).ToolbarIds().size());
+}
+
 TEST_F(HostWindowTest, DamagedStoreGetsANewToolbarButIsNeverWritten) {
     const std::string damaged = "<qlnhost nextID=\"4\"><toolbars><toolbar id=\"1\"";
     ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), damaged));

@@ -285,6 +285,7 @@ ToolbarStore::State ToolbarStore::Load() {
     m_state = State::kNone;
     if (m_path.empty()) return m_state;
     auto doc = std::make_unique<CXMLProps>();
+    bool migrated = false;
     if (!doc->Load(m_path.c_str(), kRootName)) {
         // Only a store that does not exist yet is made from the old settings; one that
         // exists but does not load (locked, damaged) stays as it is.
@@ -294,11 +295,12 @@ ToolbarStore::State ToolbarStore::Load() {
         }
         doc = std::make_unique<CXMLProps>();
         if (!doc->CreateDocument(m_path.c_str(), kRootName)) return m_state;
-        if (MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str())) doc->Save(nullptr);
+        migrated = MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str());
     }
     m_document = std::move(doc);
     m_state = State::kReady;
     IndexToolbars();
+    if (migrated) Save();
     return m_state;
 }
 
@@ -325,7 +327,11 @@ bool ToolbarStore::SelectToolbar(int id) {
     return PushNode(*m_document, found->second.Get());
 }
 
-bool ToolbarStore::Save() { return m_document->Save(nullptr) != 0; }
+bool ToolbarStore::Save() {
+    const bool saved = m_document->Save(nullptr) != 0;
+    if (!saved && m_saveFailed) m_saveFailed();
+    return saved;
+}
 
 int ToolbarStore::ReadNextId() {
     CXMLProps* doc = Document();

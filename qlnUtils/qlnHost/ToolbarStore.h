@@ -9,6 +9,7 @@
 #include <msxml2.h>
 #include <wrl/client.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,11 @@ public:
     ToolbarStore& operator=(const ToolbarStore&) = delete;
 
     const std::wstring& Path() const { return m_path; }
+
+    // Called each time the file could not be written. The document keeps the change,
+    // so the next change that is saved writes it too. Changes refused because the file
+    // is unreadable are not writes and call nothing.
+    void SetSaveFailedHandler(std::function<void()> handler) { m_saveFailed = std::move(handler); }
 
     // Reads the file on first use. A missing file is created and filled from the old
     // registry settings; without old settings it is written only with the run's first
@@ -96,6 +102,7 @@ private:
     std::wstring m_legacyKey;
     State m_state = State::kUnread;
     std::unique_ptr<CXMLProps> m_document;
+    std::function<void()> m_saveFailed;
     // The first record of each id, and the ids in document order.
     std::map<int, Microsoft::WRL::ComPtr<IXMLDOMNode>> m_records;
     std::vector<int> m_order;

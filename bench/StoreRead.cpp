@@ -28,12 +28,7 @@ bool WriteStore(const std::wstring& path, int toolbars) {
                "</toolbar>\r\n";
     }
     xml += "</toolbars></qlnhost>\r\n";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, xml.data(), static_cast<DWORD>(xml.size()), &written, nullptr) && written == xml.size();
-    CloseHandle(file);
-    return ok;
+    return bench::WriteFileBytes(path, xml);
 }
 
 }  // namespace

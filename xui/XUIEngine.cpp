@@ -108,7 +108,8 @@ static_assert(sizeof(kFactory) / sizeof(kFactory[0]) == 51, "one entry per tag o
 
 }  // namespace
 
-CXUIEngine::CXUIEngine(HINSTANCE module) : m_module(module) {}
+CXUIEngine::CXUIEngine(HINSTANCE module, xui::ReallocFunction reallocate)
+    : m_module(module), m_reallocate(reallocate) {}
 
 CXUIEngine::~CXUIEngine() { ClearStrings(); }
 
@@ -141,12 +142,13 @@ void CXUIEngine::ClearStrings() {
     std::free(m_strings);
     m_strings = nullptr;
     m_stringCount = 0;
+    m_stringCapacity = 0;
 }
 
 bool CXUIEngine::AppendString(const wchar_t* id, const wchar_t* attr, const wchar_t* loc) {
     StringTableEntry entry = {xui::MallocCopy(id), xui::MallocCopy(attr), xui::MallocCopy(loc)};
     const bool copied = (!id || entry.id) && (!attr || entry.attr) && (!loc || entry.loc);
-    if (!copied || !xui::GrowByOne(&m_strings, m_stringCount)) {
+    if (!copied || !xui::GrowGeometrically(&m_strings, m_stringCount, &m_stringCapacity, m_reallocate)) {
         std::free(entry.id);
         std::free(entry.attr);
         std::free(entry.loc);

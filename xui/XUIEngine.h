@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "XUIArray.h"
+
 class CXUIElement;
 
 // One record of a language file. Each string may be null (absent attribute).
@@ -15,7 +17,8 @@ struct StringTableEntry {
 
 class CXUIEngine {
 public:
-    explicit CXUIEngine(HINSTANCE module);
+    // reallocate: how the string table's block grows (tests count the calls).
+    explicit CXUIEngine(HINSTANCE module, xui::ReallocFunction reallocate = std::realloc);
     CXUIEngine(const CXUIEngine&) = delete;
     CXUIEngine& operator=(const CXUIEngine&) = delete;
 
@@ -50,4 +53,6 @@ private:
     HINSTANCE m_module;
     StringTableEntry* m_strings = nullptr;
     int m_stringCount = 0;
+    int m_stringCapacity = 0;
+    xui::ReallocFunction m_reallocate;
 };

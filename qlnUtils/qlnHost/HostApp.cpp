@@ -18,23 +18,39 @@ namespace qlnhost {
 
 namespace {
 
-void TellStoreUnreadable(HostContext* context) {
+// Tells the user about the store: the first text, the file's path, then the second text.
+void TellAboutStore(HostContext* context, const wchar_t* firstId, const wchar_t* first, const wchar_t* secondId,
+                    const wchar_t* second) {
     CQlnHostEngine engine(context->instance);
     LoadLanguage(engine, ReadLanguageNumber(context->profileFolder));
-    std::wstring text = engine.GetString(L"XUI_STR_STORE_UNREADABLE", nullptr,
-                                         L"The toolbar settings file cannot be read:");
+    std::wstring text = engine.GetString(firstId, nullptr, first);
     text += L"\n\n";
     text += context->Store().Path();
     text += L"\n\n";
-    text += engine.GetString(L"XUI_STR_STORE_NOT_SAVED", nullptr,
-                             L"Changes to the toolbars cannot be saved until this file is repaired or removed.");
+    text += engine.GetString(secondId, nullptr, second);
     SystemMessageBox system;
     IMessageBox* messageBox = context->messageBox ? context->messageBox : &system;
     messageBox->Show(nullptr, text.c_str(), engine.GetString(L"appname", nullptr, L"Quillon"),
                      MB_OK | MB_ICONWARNING);
 }
 
+void TellStoreUnreadable(HostContext* context) {
+    TellAboutStore(context, L"XUI_STR_STORE_UNREADABLE", L"The toolbar settings file cannot be read:",
+                   L"XUI_STR_STORE_NOT_SAVED",
+                   L"Changes to the toolbars cannot be saved until this file is repaired or removed.");
+}
+
 }  // namespace
+
+void TellStoreNotSaved(HostContext* context) {
+    // Every save after a failed one is tried again, and most fail alike (a file held
+    // open by another program): one message says it for the whole run. The flag is set
+    // first, since saves run while the message box is up.
+    if (context->toldStoreNotSaved) return;
+    context->toldStoreNotSaved = true;
+    TellAboutStore(context, L"XUI_STR_STORE_SAVE_FAILED", L"The toolbar settings could not be saved to:",
+                   L"XUI_STR_STORE_SAVE_AGAIN", L"They will be saved again with the next change to the toolbars.");
+}
 
 bool ClaimSingleInstance(const wchar_t* name, qln::UniqueKernelHandle* mutex) {
     mutex->reset(CreateMutexW(nullptr, FALSE, name));
@@ -56,6 +72,7 @@ int NextToolbarId(ToolbarStore& store) {
 int CreateToolbars(HostContext* context) {
     int created = 0;
     for (int id : context->Store().ToolbarIds()) {
+        if (created == kMaxStoredToolbarsShown) break;  // the rest stay in the file as they are
         if (CQlnHostWindow::Open(context, id)) ++created;
     }
     if (created == 0 && CQlnHostWindow::Open(context, 0)) ++created;

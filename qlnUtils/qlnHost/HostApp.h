@@ -17,8 +17,16 @@ using qln::kSingleInstanceMutex;
 // rights).
 bool ClaimSingleInstance(const wchar_t* name, qln::UniqueKernelHandle* mutex);
 
-// Creates one toolbar per stored toolbar, or one new toolbar when none loads. Returns
-// how many toolbars exist afterwards.
+// How many stored toolbars one start shows, well above any real desk (a few monitors
+// with four edges each). Every toolbar is made before the message loop runs, at tens of
+// milliseconds each under Wine, and each exit saves every one of them: the bound keeps
+// the host answering within a second of its first toolbar and its exit short, whatever
+// the file holds. Records past it are neither opened nor saved; they stay in the file.
+constexpr int kMaxStoredToolbarsShown = 16;
+
+// Creates one toolbar per stored toolbar, up to kMaxStoredToolbarsShown of them in the
+// store's order, or one new toolbar when none loads. Returns how many toolbars exist
+// afterwards.
 int CreateToolbars(HostContext* context);
 
 // Reads the store, takes the next toolbar identifier from it and creates the toolbars.

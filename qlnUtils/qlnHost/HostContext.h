@@ -21,6 +21,10 @@ class IMenuTracker;
 class IMessageBox;
 class IPropertiesRunner;
 
+struct HostContext;
+// Tells the user, once per run of the host, that the store could not be written.
+void TellStoreNotSaved(HostContext* context);
+
 struct HostContext {
     HINSTANCE instance = nullptr;
     bool portable = false;
@@ -41,12 +45,15 @@ struct HostContext {
     // The store of the profile folder: made on first use, read once and then shared by
     // every toolbar. Reset it to read the file again.
     std::unique_ptr<ToolbarStore> store;
+    bool toldStoreNotSaved = false;
 
     // Without a profile folder there is no store: a bare file name would be the current folder's.
     ToolbarStore& Store() {
-        if (!store)
+        if (!store) {
             store = std::make_unique<ToolbarStore>(profileFolder.empty() ? std::wstring()
                                                                          : profileFolder + kStoreFileName);
+            store->SetSaveFailedHandler([this] { TellStoreNotSaved(this); });
+        }
         return *store;
     }
     void RegisterMessages() {

@@ -601,5 +601,7 @@ void CQlnHostWindow::Save() {
     if (!m_created || !m_window) return;
     GetWindowRect(m_window, &m_settings.rect);
     auto persist = qln::QueryAs<IPersistStream>(m_band.Get(), IID_IPersistStream);
+    // A file that cannot be written is told by the store's handler (HostContext), and
+    // the next save writes this change too.
     m_context->Store().WriteToolbar(m_settings, persist.Get());
 }

@@ -84,6 +84,29 @@ bool IsElementNamed(IXMLDOMNode* node, const wchar_t* name) {
     return same;
 }
 
+// Calls visit(element) for the child elements of that name of the current node, in
+// document order, until it returns false. One walk from sibling to sibling: a query per
+// index would search the children anew each time, which grows with the square of their
+// number.
+template <class Visit>
+void ForEachChildNamed(CXMLProps& doc, const wchar_t* name, Visit visit) {
+    IXMLDOMNode* parent = doc.CurrentNode();
+    Microsoft::WRL::ComPtr<IXMLDOMNode> node;
+    if (!parent || parent->get_firstChild(node.GetAddressOf()) != S_OK) return;
+    while (node) {
+        if (IsElementNamed(node.Get(), name) && !visit(node.Get())) return;
+        Microsoft::WRL::ComPtr<IXMLDOMNode> next;
+        if (node->get_nextSibling(next.GetAddressOf()) != S_OK) return;
+        node = next;
+    }
+}
+
+// Pushes a node of the document; the stack takes a reference of its own.
+bool PushNode(CXMLProps& doc, IXMLDOMNode* node) {
+    node->AddRef();
+    return doc.Push(node) != 0;
+}
+
 bool FileIsMissing(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     const DWORD error = GetLastError();
@@ -183,15 +206,19 @@ void WriteToolbarAttributes(CXMLProps& doc, const ToolbarSettings& s) {
 bool SelectSideRecord(CXMLProps& doc, UINT dockState, const wchar_t* monitor, bool create) {
     // Compared here rather than in a query, so that no monitor name (quotes, backslashes)
     // can change what is matched: side read and side write always agree.
-    for (int index = 1;; ++index) {
-        wchar_t query[32];
-        swprintf(query, 32, L"side[%d]", index);
-        if (!doc.SelectChild(query, 0)) break;
+    bool found = false;
+    int seen = 0;
+    ForEachChildNamed(doc, L"side", [&](IXMLDOMNode* side) {
+        if (++seen > kMaxSideRecords) return false;  // the rest stay in the file unread
+        if (!PushNode(doc, side)) return true;
         OwnedText name(doc.GetStringAttr(L"monitor", L""));
-        if (doc.GetUIntAttr(L"side", 0) == dockState && name && _wcsicmp(name.get(), monitor) == 0) return true;
-        doc.Pop();
-    }
-    if (!create || !doc.CreateChild(L"side", nullptr)) return false;
+        found = doc.GetUIntAttr(L"side", 0) == dockState && name && _wcsicmp(name.get(), monitor) == 0;
+        if (!found) doc.Pop();
+        return !found;
+    });
+    if (found) return true;
+    // A toolbar that holds its bound takes no further record: it would never be read.
+    if (!create || seen >= kMaxSideRecords || !doc.CreateChild(L"side", nullptr)) return false;
     doc.SetUIntAttr(L"side", dockState);
     doc.SetStringAttr(L"monitor", monitor);
     return true;
@@ -258,6 +285,7 @@ ToolbarStore::State ToolbarStore::Load() {
     m_state = State::kNone;
     if (m_path.empty()) return m_state;
     auto doc = std::make_unique<CXMLProps>();
+    bool migrated = false;
     if (!doc->Load(m_path.c_str(), kRootName)) {
         // Only a store that does not exist yet is made from the old settings; one that
         // exists but does not load (locked, damaged) stays as it is.
@@ -267,11 +295,12 @@ ToolbarStore::State ToolbarStore::Load() {
         }
         doc = std::make_unique<CXMLProps>();
         if (!doc->CreateDocument(m_path.c_str(), kRootName)) return m_state;
-        if (MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str())) doc->Save(nullptr);
+        migrated = MigrateLegacySettings(*doc, m_legacyRoot, m_legacyKey.c_str());
     }
     m_document = std::move(doc);
     m_state = State::kReady;
     IndexToolbars();
+    if (migrated) Save();
     return m_state;
 }
 
@@ -281,32 +310,28 @@ void ToolbarStore::IndexToolbars() {
     CXMLProps& doc = *m_document;
     StackScope scope(doc);
     if (!doc.SelectChild(L"toolbars", 0)) return;
-    Microsoft::WRL::ComPtr<IXMLDOMNode> node;
-    if (doc.CurrentNode()->get_firstChild(node.GetAddressOf()) != S_OK) return;
     // One walk over the records: the store is read in time linear in its size.
-    while (node) {
-        if (IsElementNamed(node.Get(), L"toolbar")) {
-            node->AddRef();
-            doc.Push(node.Get());
-            const int id = ValidId(doc.GetUIntAttr(L"id", 0));
-            doc.Pop();
-            // A later record with the same id is left alone, in the file too.
-            if (id && m_records.emplace(id, node).second) m_order.push_back(id);
-        }
-        Microsoft::WRL::ComPtr<IXMLDOMNode> next;
-        if (node->get_nextSibling(next.GetAddressOf()) != S_OK) break;
-        node = next;
-    }
+    ForEachChildNamed(doc, L"toolbar", [&](IXMLDOMNode* node) {
+        if (!PushNode(doc, node)) return true;
+        const int id = ValidId(doc.GetUIntAttr(L"id", 0));
+        doc.Pop();
+        // A later record with the same id is left alone, in the file too.
+        if (id && m_records.emplace(id, node).second) m_order.push_back(id);
+        return true;
+    });
 }
 
 bool ToolbarStore::SelectToolbar(int id) {
     auto found = m_records.find(id);
     if (found == m_records.end()) return false;
-    found->second->AddRef();
-    return m_document->Push(found->second.Get()) != 0;
+    return PushNode(*m_document, found->second.Get());
 }
 
-bool ToolbarStore::Save() { return m_document->Save(nullptr) != 0; }
+bool ToolbarStore::Save() {
+    const bool saved = m_document->Save(nullptr) != 0;
+    if (!saved && m_saveFailed) m_saveFailed();
+    return saved;
+}
 
 int ToolbarStore::ReadNextId() {
     CXMLProps* doc = Document();

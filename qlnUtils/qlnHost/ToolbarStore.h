@@ -9,6 +9,7 @@
 #include <msxml2.h>
 #include <wrl/client.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,11 @@ public:
     ToolbarStore& operator=(const ToolbarStore&) = delete;
 
     const std::wstring& Path() const { return m_path; }
+
+    // Called each time the file could not be written. The document keeps the change,
+    // so the next change that is saved writes it too. Changes refused because the file
+    // is unreadable are not writes and call nothing.
+    void SetSaveFailedHandler(std::function<void()> handler) { m_saveFailed = std::move(handler); }
 
     // Reads the file on first use. A missing file is created and filled from the old
     // registry settings; without old settings it is written only with the run's first
@@ -96,6 +102,7 @@ private:
     std::wstring m_legacyKey;
     State m_state = State::kUnread;
     std::unique_ptr<CXMLProps> m_document;
+    std::function<void()> m_saveFailed;
     // The first record of each id, and the ids in document order.
     std::map<int, Microsoft::WRL::ComPtr<IXMLDOMNode>> m_records;
     std::vector<int> m_order;
@@ -106,8 +113,14 @@ void ReadToolbarAttributes(CXMLProps& doc, ToolbarSettings* settings);
 // Writes every settings attribute to the current "toolbar" element.
 void WriteToolbarAttributes(CXMLProps& doc, const ToolbarSettings& settings);
 
+// A toolbar keeps one "side" record per side and monitor it was docked to: four on each
+// monitor. Only its first 64 records are read and matched; any further ones (a damaged or
+// hand-made file) stay in the file unread, and a toolbar holding 64 takes no new one.
+constexpr int kMaxSideRecords = 64;
+
 // Pushes the "side" record of (dockState, monitor) under the current toolbar element;
-// with create set, appends one when none matches.
+// with create set, appends one when none matches and the toolbar holds fewer than
+// kMaxSideRecords.
 bool SelectSideRecord(CXMLProps& doc, UINT dockState, const wchar_t* monitor, bool create);
 
 // Fills the old registry settings into a new document positioned on its root. False when

@@ -149,6 +149,56 @@ TEST(GrowByOne, FailureKeepsTheOldBlock) {
     std::free(block);
 }
 
+// Counts the string table's reallocations.
+int g_tableReallocations = 0;
+void* CountingRealloc(void* block, size_t bytes) {
+    ++g_tableReallocations;
+    return std::realloc(block, bytes);
+}
+
+TEST_F(EngineTest, ALargeLanguageFileGrowsTheTableInFewSteps) {
+    const int records = 20000;
+    std::string xml = "<strings>";
+    for (int i = 0; i < records; ++i)
+        xml += "<string id=\"s" + std::to_string(i) + "\" loc=\"t" + std::to_string(i) + "\"/>";
+    xml += "</strings>";
+    const std::wstring path = WriteLanguageFile(L"large.xml", xml);
+    g_tableReallocations = 0;
+    CXUIEngine engine(GetModuleHandleW(nullptr), CountingRealloc);
+    ASSERT_EQ(records, engine.LoadStrings(path.c_str()));
+    // Growing by half again: about log1.5(20000 / 16) steps, where one step per record
+    // would copy the table over and over.
+    EXPECT_LE(g_tableReallocations, 25);
+    EXPECT_STREQ(L"t0", engine.FindString(L"s0", nullptr));
+    EXPECT_STREQ(L"t19999", engine.FindString(L"S19999", nullptr));
+    // A second file appends to the same table, whose room is used before it grows again.
+    const int before = g_tableReallocations;
+    const std::wstring one = WriteLanguageFile(L"one.xml", "<strings><string id=\"x\" loc=\"X\"/></strings>");
+    ASSERT_EQ(1, engine.LoadStrings(one.c_str()));
+    EXPECT_LE(g_tableReallocations, before + 1);
+    EXPECT_STREQ(L"X", engine.FindString(L"x", nullptr));
+    // A cleared table has no room left.
+    engine.ClearStrings();
+    ASSERT_EQ(1, engine.LoadStrings(one.c_str()));
+    EXPECT_STREQ(L"X", engine.FindString(L"x", nullptr));
+}
+
+TEST(GrowGeometrically, FailureKeepsTheOldBlockAndItsRoom) {
+    int* block = nullptr;
+    int capacity = 0;
+    ASSERT_TRUE(xui::GrowGeometrically(&block, 0, &capacity));
+    ASSERT_GE(capacity, 1);
+    for (int i = 0; i < capacity; ++i) block[i] = i;
+    const int full = capacity;
+    int* before = block;
+    EXPECT_TRUE(xui::GrowGeometrically(&block, full - 1, &capacity, FailingRealloc)) << "room left: no reallocation";
+    EXPECT_FALSE(xui::GrowGeometrically(&block, full, &capacity, FailingRealloc));
+    EXPECT_EQ(before, block);
+    EXPECT_EQ(full, capacity);
+    EXPECT_EQ(full - 1, block[full - 1]);
+    std::free(block);
+}
+
 TEST_F(EngineTest, FactoryKnowsItsTagsIgnoringCase) {
     CXUIElement* element = nullptr;
     const struct {

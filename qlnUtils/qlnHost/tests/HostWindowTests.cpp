@@ -453,6 +453,24 @@ TEST_F(HostWindowTest, CloseToolbarRemovesItAndIsNotWrittenBack) {
     RegCloseKey(run);
 }
 
+TEST_F(HostWindowTest, AStoreShowsItsFirstToolbarsUpToTheBoundAndKeepsTheRest) {
+    std::string stored;
+    for (int id = 1; id <= kMaxStoredToolbarsShown + 3; ++id) stored += StoredToolbar(id, "dockState=\"1\"");
+    WriteStore(stored);
+    EXPECT_EQ(kMaxStoredToolbarsShown, CreateToolbars(&context));
+    EXPECT_EQ(kMaxStoredToolbarsShown, ToolbarWindowsOfThisThread());
+    EXPECT_EQ(kMaxStoredToolbarsShown, toolbars.At(kMaxStoredToolbarsShown - 1)->Settings().id);
+    CQlnHostWindow::ExitAll();  // saves every toolbar shown
+    QuitPosted();
+
+    std::string saved;
+    ASSERT_TRUE(qlntest::ReadFileBytes(context.Store().Path(), &saved));
+    EXPECT_EQ(std::string::npos, saved.find(StoredToolbar(1, "dockState=\"1\""))) << "the first was not saved";
+    for (int id = kMaxStoredToolbarsShown + 1; id <= kMaxStoredToolbarsShown + 3; ++id)
+        EXPECT_NE(std::string::npos, saved.find(StoredToolbar(id, "dockState=\"1\""))) << id;
+    EXPECT_EQ(static_cast<size_t>(kMaxStoredToolbarsShown + 3), ToolbarStore(context.Store().Path()).ToolbarIds().size());
+}
+
 TEST_F(HostWindowTest, DamagedStoreGetsANewToolbarButIsNeverWritten) {
     const std::string damaged = "<qlnhost nextID=\"4\"><toolbars><toolbar id=\"1\"";
     ASSERT_TRUE(qlntest::WriteFileBytes(context.Store().Path(), damaged));
@@ -520,6 +538,40 @@ TEST_F(HostWindowTest, AnUnreadableStoreIsNeverWrittenAndTheUserIsToldOnce) {
         ASSERT_TRUE(qlntest::ReadFileBytes(context.Store().Path(), &after));
         EXPECT_EQ(bytes, after);
     }
+}
+
+TEST_F(HostWindowTest, AFailedSaveIsToldOnceAndTheNextChangeSavesEverything) {
+    std::string stored;
+    for (int id = 1; id <= 4; ++id) stored += StoredToolbar(id, "dockState=\"1\"");
+    WriteStore(stored);
+    ASSERT_EQ(4, CreateToolbars(&context));
+    const std::wstring path = context.Store().Path();
+    // Another process holds the file without share-write or share-delete: it can be read
+    // but not replaced.
+    HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+
+    CQlnHostWindow* added = CQlnHostWindow::Open(&context, 0);
+    ASSERT_NE(nullptr, added);
+    ASSERT_EQ(1u, host.messages.shown.size());
+    const std::string message(host.messages.shown[0].begin(), host.messages.shown[0].end());
+    EXPECT_NE(std::string::npos, message.find("could not be saved")) << message;
+    EXPECT_NE(std::wstring::npos, host.messages.shown[0].find(path)) << message;
+    // Every further save fails too, and nothing more is said.
+    toolbars.At(0)->Save();
+    added->DockTo(kDockLeft);
+    toolbars.At(2)->CloseByUser();
+    EXPECT_EQ(1u, host.messages.shown.size());
+    EXPECT_EQ(4u, ToolbarStore(path).ToolbarIds().size()) << "the old file stays";
+
+    CloseHandle(lock);
+    toolbars.At(0)->Save();  // the next change writes everything that was not saved
+    ToolbarStore restarted(path);
+    EXPECT_EQ((std::vector<int>{1, 2, 4, added->Settings().id}), restarted.ToolbarIds());
+    ToolbarRecord record;
+    ASSERT_TRUE(restarted.ReadToolbar(added->Settings().id, &record));
+    EXPECT_EQ(static_cast<UINT>(kDockLeft), record.settings.dockState);
+    EXPECT_EQ(1u, host.messages.shown.size());
 }
 
 TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {

@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -287,6 +288,98 @@ TEST_F(StoreTest, OneSideRecordPerSideAndMonitor) {
     EXPECT_FALSE(store.ReadSide(7, 3, monitors[0], &proposal));
     EXPECT_EQ(1, proposal.left);
     EXPECT_FALSE(store.ReadSide(99, 1, monitors[0], &proposal));
+}
+
+// A toolbar record of id 7 holding these side records.
+std::string ToolbarWithSides(const std::string& sides) {
+    return "<qlnhost nextID=\"8\"><toolbars><toolbar id=\"7\" dockState=\"1\">"
+           "<guid>{11111111-2222-3333-0102-030405060708}</guid><data>band</data>" + sides +
+           "</toolbar></toolbars></qlnhost>";
+}
+
+std::string SideRecord(int side, const std::string& monitor, int left) {
+    return "<side side=\"" + std::to_string(side) + "\" monitor=\"" + monitor + "\" left=\"" + std::to_string(left) +
+           "\" right=\"" + std::to_string(left + 100) + "\" top=\"0\" bottom=\"30\"/>";
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST_F(StoreTest, SideRecordsBeyondTheBoundStayInTheFileUnread) {
+    std::string sides;
+    for (int i = 1; i <= kMaxSideRecords + 3; ++i) sides += SideRecord(1, "M" + std::to_string(i), i);
+    WriteStore(ToolbarWithSides(sides));
+    const std::string beyond = SideRecord(1, "M" + std::to_string(kMaxSideRecords + 1), kMaxSideRecords + 1);
+
+    RECT rect = {-5, -5, -5, -5};
+    ToolbarSettings settings = DistinctSettings();
+    settings.dockState = 1;
+    settings.rect = {500, 0, 600, 30};
+    FakePersistBand band;
+    // The last record within the bound is read and rewritten...
+    swprintf(settings.monitorDevice, kMonitorNameChars, L"M%d", kMaxSideRecords);
+    ASSERT_TRUE(store.ReadSide(7, 1, settings.monitorDevice, &rect));
+    EXPECT_EQ(kMaxSideRecords, rect.left);
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+    // ...one beyond it is neither read nor written, and no record is added for it.
+    swprintf(settings.monitorDevice, kMonitorNameChars, L"M%d", kMaxSideRecords + 1);
+    rect = {-5, -5, -5, -5};
+    EXPECT_FALSE(store.ReadSide(7, 1, settings.monitorDevice, &rect));
+    EXPECT_EQ(-5, rect.left);
+    ASSERT_TRUE(store.WriteToolbar(settings, &band));
+
+    const std::string saved = Contents();
+    EXPECT_EQ(static_cast<size_t>(kMaxSideRecords + 3), Occurrences(saved, "<side "));
+    EXPECT_NE(std::string::npos, saved.find(beyond)) << "the record beyond the bound was changed";
+    ToolbarStore fresh(path);
+    RECT kept = {};
+    swprintf(settings.monitorDevice, kMonitorNameChars, L"M%d", kMaxSideRecords);
+    ASSERT_TRUE(fresh.ReadSide(7, 1, settings.monitorDevice, &kept));
+    EXPECT_EQ(500, kept.left);
+}
+
+// Milliseconds of one run of work.
+template <class Work>
+double Milliseconds(Work work) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+TEST_F(StoreTest, ManySideRecordsAreReadAndSavedInLinearWork) {
+    // A side of a monitor the toolbar has no record of yet: every record is compared.
+    // Ten times the records may take about ten times as long (the file is written
+    // whole), never the hundred times that a search per record would take.
+    const int sizes[2] = {2000, 20000};
+    double median[2];
+    for (int s = 0; s < 2; ++s) {
+        std::string sides;
+        for (int i = 0; i < sizes[s]; ++i) sides += SideRecord(2, "\\\\.\\DISPLAY" + std::to_string(i), i);
+        WriteStore(ToolbarWithSides(sides));
+        ToolbarStore sized(path);
+        ASSERT_EQ(ToolbarStore::State::kReady, sized.Load());
+        ToolbarSettings settings = DistinctSettings();
+        settings.dockState = 1;
+        FakePersistBand band;
+        double runs[3];
+        for (double& run : runs) {
+            run = Milliseconds([&] {
+                RECT rect = {};
+                sized.ReadSide(7, 1, settings.monitorDevice, &rect);
+                EXPECT_TRUE(sized.WriteToolbar(settings, &band));
+            });
+        }
+        std::sort(runs, runs + 3);
+        median[s] = runs[1];
+    }
+    EXPECT_LT(median[1], 30 * median[0]) << median[0] << " ms for " << sizes[0] << " records, " << median[1]
+                                          << " ms for " << sizes[1];
 }
 
 TEST_F(StoreTest, RemovedToolbarIsGoneAndOthersStay) {

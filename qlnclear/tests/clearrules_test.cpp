@@ -142,8 +142,6 @@ TEST(ClearPaths, TheLongFormKeepsEveryCharacterOfTheName) {
     };
     for (const Case& c : cases) EXPECT_EQ(std::wstring(c.longPath), LongPathOf(c.path)) << Narrow(c.path);
     // A relative path is made full first.
-    wchar_t current[MAX_PATH];
-    ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, current));
     const std::wstring relative = LongPathOf(L"x.txt");
     EXPECT_EQ(0u, relative.find(L"\\\\?\\"));
     EXPECT_NE(std::wstring::npos, relative.find(L"\\x.txt"));

@@ -4,6 +4,8 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <utility>
+#include <vector>
 
 namespace qln {
 
@@ -19,6 +21,31 @@ bool SameAscii(const wchar_t* a, size_t length, const wchar_t* b) {
 }
 
 bool IsPortDigit(wchar_t c) { return (c >= L'1' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A path as its leading separators ("\\" of a share or "\\?\" form) and its components.
+struct PathComponents {
+    size_t leading = 0;
+    std::vector<std::pair<size_t, size_t>> parts;  // start and length in the path
+};
+
+// False for an empty component inside the path (a doubled separator) and for one made of
+// dots and blanks only: Windows resolves or shortens those ("C:\a\.." is "C:\", "C:\a\. "
+// is "C:\a") instead of opening them as named. One closing separator is allowed.
+bool SplitComponents(const std::wstring& path, PathComponents* out) {
+    size_t at = 0;
+    while (at < path.size() && IsSeparator(path[at])) ++at;
+    out->leading = at;
+    while (at < path.size()) {
+        size_t end = at;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (end == at || path.find_first_not_of(L". ", at) >= end) return false;
+        out->parts.emplace_back(at, end - at);
+        at = end + 1;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -44,17 +71,23 @@ bool IsPlainFileName(const wchar_t* name, size_t length) {
 }
 
 bool IsFullPath(const std::wstring& path) {
-    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && separator(path[2])) return true;
-    return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2])) return true;
+    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
 }
 
 bool IsBelowFolder(const std::wstring& folder, const std::wstring& path) {
-    size_t length = folder.size();
-    if (length > 0 && folder[length - 1] == L'\\') --length;
-    return length > 0 && path.size() > length + 1 && path[length] == L'\\' &&
-           CompareStringOrdinal(folder.c_str(), static_cast<int>(length), path.c_str(), static_cast<int>(length),
-                                TRUE) == CSTR_EQUAL;
+    PathComponents outer, inner;
+    if (!SplitComponents(folder, &outer) || !SplitComponents(path, &inner)) return false;
+    if (outer.parts.empty() || outer.leading != inner.leading || inner.parts.size() <= outer.parts.size())
+        return false;
+    for (size_t i = 0; i < outer.parts.size(); ++i) {
+        const auto& a = outer.parts[i];
+        const auto& b = inner.parts[i];
+        if (CompareStringOrdinal(folder.c_str() + a.first, static_cast<int>(a.second), path.c_str() + b.first,
+                                 static_cast<int>(b.second), TRUE) != CSTR_EQUAL)
+            return false;
+    }
+    return true;
 }
 
 bool IsPlainRelativePath(const std::wstring& path) {

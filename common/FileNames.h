@@ -23,8 +23,12 @@ inline bool IsPlainFileName(const std::wstring& name) { return IsPlainFileName(n
 // the current drive or folder.
 bool IsFullPath(const std::wstring& path);
 
-// True when a whole path lies below a whole folder path (with or without its closing
-// '\'), comparing without case as the file system does; the folder itself is not below.
+// True when a path lies strictly below a folder: the folder's components begin the path's,
+// compared without case as the file system does, and at least one more follows. The folder
+// itself, with or without a closing separator, is NOT below it. '\' and '/' both separate.
+// Nothing is resolved: both must be written in the same form (a "\\?\" path is never below
+// a folder written without it, nor the other way round), and either side with a "." or ".."
+// component, another one of dots and blanks only, or a doubled separator gives false.
 bool IsBelowFolder(const std::wstring& folder, const std::wstring& path);
 
 // True when every '\'-separated component of a relative path is a plain name.

@@ -48,19 +48,22 @@ bool CreateFolderTree(const std::wstring& folder) {
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
 }
 
-std::wstring FinalPathOf(const wchar_t* path) {
-    // Attributes only: opens files that others hold, and folders (backup semantics).
-    UniqueFile file(CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) return L"";
+std::wstring FinalPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH + 8);
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), (DWORD)buffer.size(),
+        const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), (DWORD)buffer.size(),
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return L"";
         if (length < buffer.size()) return std::wstring(buffer.data(), length);
         buffer.resize(length + 1);  // the size asked for includes the terminator
     }
+}
+
+std::wstring FinalPathOf(const wchar_t* path) {
+    // Attributes only: opens files that others hold, and folders (backup semantics).
+    UniqueFile file(CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file ? FinalPathOf(file.get()) : L"";
 }
 
 }  // namespace qln

@@ -24,5 +24,7 @@ bool CreateFolderTree(const std::wstring& folder);
 // every spelling of it (another drive letter leading there, a short name); empty when it
 // cannot be opened.
 std::wstring FinalPathOf(const wchar_t* path);
+// The same for a file or folder already open.
+std::wstring FinalPathOf(HANDLE file);
 
 }  // namespace qln

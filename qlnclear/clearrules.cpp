@@ -21,12 +21,16 @@ bool HasExtension(const wchar_t* fileName, const wchar_t* extension) {
     return dot && SameName(dot, extension);
 }
 
+ProfileReader g_readProfile = GetPrivateProfileStringW;
+
 bool HasProfileValue(const wchar_t* fullPath, const wchar_t* section, const wchar_t* key) {
     wchar_t value[MAX_PATH] = L"";
-    return GetPrivateProfileStringW(section, key, L"", value, MAX_PATH, fullPath) > 0;
+    return g_readProfile(section, key, L"", value, MAX_PATH, fullPath) > 0;
 }
 
 }  // namespace
+
+void SetProfileReader(ProfileReader reader) { g_readProfile = reader ? reader : GetPrivateProfileStringW; }
 
 bool IsToolbarSetupFile(const wchar_t* fullPath) {
     return HasProfileValue(fullPath, L"namespace", L"link") ||

@@ -2,6 +2,8 @@
 // chosen by name and, for "setup.ini", by content.
 #pragma once
 
+#include <windows.h>
+
 // The user's choices, in the order the dialog keeps them.
 struct ClearOptions {
     bool virtualFolders = true;   // "namespace.fld"
@@ -19,3 +21,10 @@ bool IsClearTarget(const wchar_t* fileName, const wchar_t* fullPath, const Clear
 // True when an ini file belongs to a toolbar: [namespace] link is set, or else
 // [settings] LockToolbar is.
 bool IsToolbarSetupFile(const wchar_t* fullPath);
+
+// Reads one value as GetPrivateProfileStringW does. The scan hands it "\\?\" paths, which
+// Windows opens as written; Wine drops a folder's last dot or blank even there, so tests
+// stand in for it. Null puts GetPrivateProfileStringW back.
+using ProfileReader = DWORD(WINAPI*)(const wchar_t* section, const wchar_t* key, const wchar_t* fallback,
+                                wchar_t* value, DWORD size, const wchar_t* path);
+void SetProfileReader(ProfileReader reader);

@@ -8,7 +8,9 @@
 
 #include <stddef.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "clearrules.h"
 
@@ -21,7 +23,12 @@ struct ScanCounters {
     DWORD found = 0;
 };
 
-enum class ClearAction { List, Deleted, Error };
+enum class ClearAction {
+    List,
+    Deleted,
+    Error,
+    SkippedLink,  // a link, or a file reached through one: it leads outside the chosen folder
+};
 
 // The text of the result list's "Action" column.
 const wchar_t* ClearActionText(ClearAction action);
@@ -41,13 +48,22 @@ protected:
 // False, with out emptied, when the result and its terminator would not fit in outSize.
 bool JoinPath(wchar_t* out, size_t outSize, const wchar_t* folder, const wchar_t* name);
 
-// Deletes one file through the shell: silent, no confirmation, no recycle bin.
-// Refuses paths with wildcards, which the shell would take as patterns.
-bool DeleteFileSilently(const wchar_t* fullPath);
+// The "\\?\" form of a full path, which Windows opens as written: a last dot or blank of
+// a name stays ("sub." is not "sub"). A path in that form already is returned as it is.
+std::wstring LongPathOf(const std::wstring& fullPath);
 
-// True when the file, with every link followed, lies below the folder whose final path
-// (qln::FinalPathOf) is given.
-bool LiesBelow(const wchar_t* path, const std::wstring& folderFinalPath);
+// Deletes one file, given in the "\\?\" form, when it lies below the folder whose final path
+// is given. The file is opened once, a link at its last step not followed, and what is checked
+// on that handle is what is deleted through it: a name that stands for another file by the
+// time of the deletion deletes nothing. Deleted, SkippedLink for a link (links and junctions)
+// or a file whose final path lies elsewhere, Error when it cannot be opened or deleted.
+// `checked`, when given, is called with the path between the check and the deletion.
+ClearAction DeleteBelow(const wchar_t* longPath, const std::wstring& folderFinalPath,
+                        const std::function<void(const wchar_t*)>& checked = nullptr);
+
+// A reparse point that stands for another name (a symbolic link, a junction) rather than a
+// file of its own such as a cloud placeholder or a deduplicated file.
+bool IsLinkTag(DWORD reparseTag);
 
 class CFolderScanner {
 public:
@@ -63,15 +79,22 @@ public:
     // Scans one chosen folder; nothing outside it is deleted.
     void ScanFolder(const wchar_t* folder);
     bool StopRequested() const { return m_stopFlag != 0; }
+    // Called between the check of a file and its deletion, where another process could
+    // change the tree: tests change it there.
+    void SetCheckedSeam(std::function<void(const wchar_t* longPath)> seam) { m_checked = std::move(seam); }
 
 private:
-    void Walk(const wchar_t* folder);
-    void HandleEntry(const wchar_t* folder, const WIN32_FIND_DATAW& entry);
-    void HandleFile(const wchar_t* folder, const wchar_t* fileName);
+    // Paths are shown and bounded to MAX_PATH as written; the file system is asked for the
+    // same path in the "\\?\" form, which the prefix makes at most this much longer.
+    static constexpr size_t kLongPathSize = MAX_PATH + 8;
+    void Walk(const wchar_t* folder, const wchar_t* longFolder);
+    void HandleEntry(const wchar_t* folder, const wchar_t* longFolder, const WIN32_FIND_DATAW& entry);
+    void HandleFile(const wchar_t* folder, const wchar_t* longFolder, const wchar_t* fileName);
 
     const ClearOptions& m_options;
     ScanCounters& m_counters;
     const volatile LONG& m_stopFlag;
     IScanObserver& m_observer;
     std::wstring m_chosenFinalPath;  // of the folder being scanned, links followed
+    std::function<void(const wchar_t*)> m_checked;
 };

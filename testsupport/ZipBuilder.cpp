@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace qlntest {
 
 namespace {
@@ -78,7 +80,10 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, const ZipTail& tail) {
     std::string archive, directory;
     for (const ZipEntry& entry : entries) {
         const std::string body = entry.deflate ? RawDeflate(entry.data) : entry.data;
-        uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size()));
+        const size_t summed = entry.crcOfDeclared && entry.declaredSize >= 0
+                                  ? std::min(entry.data.size(), static_cast<size_t>(entry.declaredSize))
+                                  : entry.data.size();
+        uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(summed));
         if (entry.badCrc) crc ^= 0x5A5A5A5A;
         const uint32_t flags = entry.utf8Name ? 0x800 : 0;
         const uint32_t offset = static_cast<uint32_t>(archive.size());

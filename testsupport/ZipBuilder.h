@@ -17,6 +17,7 @@ struct ZipEntry {
     bool badCrc = false;  // stores a checksum that does not match the data
     std::string comment;
     int64_t declaredSize = -1;  // >= 0: the uncompressed size the headers claim instead
+    bool crcOfDeclared = false;  // the checksum is of the first declaredSize bytes only
 };
 
 // The end of the archive as a test wants it.

@@ -38,4 +38,70 @@ TEST(FileNames, RelativePathsOfPlainNamesAndFullPaths) {
     for (const wchar_t* path : {L"C:x", L"\\x", L"x\\y", L"\\\\\\x", L"C:"}) EXPECT_FALSE(qln::IsFullPath(path));
 }
 
+// Guards the zip reader's targets and the cleaner's final paths: false sends nothing
+// outside the folder, so every doubtful form is refused rather than resolved.
+TEST(FileNames, BelowAFolderOnlyByWholeComponentsAndNothingResolved) {
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* path;
+        bool below;
+    } cases[] = {
+        {L"C:\\a", L"C:\\a\\b", true},
+        {L"C:\\a", L"C:\\a\\b\\c.txt", true},
+        {L"C:\\a\\", L"C:\\a\\b", true},
+        {L"C:\\a", L"C:\\a\\b\\", true},  // a folder below, written with its closing separator
+        {L"C:\\", L"C:\\a", true},
+        {L"C:\\a", L"c:\\A\\b", true},  // case
+        {L"C:\\\u00c4", L"C:\\\u00e4\\b", true},
+        {L"C:\\a", L"C:/a/b", true},  // either separator
+        {L"C:/a/", L"C:\\a\\b", true},
+        {L"\\\\?\\C:\\a", L"\\\\?\\C:\\a\\b", true},
+        {L"\\\\?\\C:\\", L"\\\\?\\C:\\a", true},
+        {L"\\\\server\\share", L"\\\\server\\share\\b", true},
+        {L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share\\b", true},
+        {L"C:\\a", L"C:\\a\\b.", true},  // a name with dots is a name
+        {L"C:\\a", L"C:\\a\\...b", true},
+        // The folder itself is not below it.
+        {L"C:\\a", L"C:\\a", false},
+        {L"C:\\a", L"C:\\a\\", false},
+        {L"C:\\a\\", L"C:\\a", false},
+        {L"C:\\a\\", L"C:\\A\\", false},
+        {L"C:\\", L"C:\\", false},
+        // A prefix that is not a whole folder name.
+        {L"C:\\a", L"C:\\ab", false},
+        {L"C:\\a", L"C:\\ab\\c", false},
+        {L"C:\\a", L"C:\\a.b\\c", false},
+        {L"C:\\a\\b", L"C:\\a", false},
+        {L"C:\\a", L"D:\\a\\b", false},
+        // "." and ".." components, and ones Windows would shorten to them or drop.
+        {L"C:\\a", L"C:\\a\\..\\b", false},
+        {L"C:\\a", L"C:\\a\\b\\..\\..\\c", false},
+        {L"C:\\a", L"C:\\a\\..", false},
+        {L"C:\\a", L"C:\\a\\.", false},
+        {L"C:\\a", L"C:\\a\\.\\b", false},
+        {L"C:\\a", L"C:\\a\\b\\..", false},
+        {L"C:\\a", L"C:\\a\\...", false},
+        {L"C:\\a", L"C:\\a\\. ", false},
+        {L"C:\\a", L"C:/a/../b", false},
+        {L"C:\\x\\..\\a", L"C:\\a\\b", false},
+        {L"C:\\a\\.", L"C:\\a\\b", false},
+        {L"\\\\?\\C:\\a", L"\\\\?\\C:\\a\\..\\b", false},
+        // Doubled separators.
+        {L"C:\\a", L"C:\\a\\\\", false},
+        {L"C:\\a", L"C:\\a\\\\b", false},
+        {L"C:\\a", L"C:\\a\\b\\\\", false},
+        // Forms that do not match.
+        {L"C:\\a", L"\\\\?\\C:\\a\\b", false},
+        {L"\\\\?\\C:\\a", L"C:\\a\\b", false},
+        {L"\\\\server\\share", L"\\\\?\\UNC\\server\\share\\b", false},
+        {L"\\a", L"\\\\a\\b", false},
+        {L"", L"C:\\a", false},
+        {L"\\", L"\\a", false},
+        {L"C:\\a", L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.below, qln::IsBelowFolder(c.folder, c.path))
+            << testing::PrintToString(std::wstring(c.folder)) << " " << testing::PrintToString(std::wstring(c.path));
+}
+
 }  // namespace

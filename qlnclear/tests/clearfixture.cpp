@@ -113,4 +113,36 @@ std::wstring WindowsPathOfUnix(const std::string& unixPath) {
     return result;
 }
 
+namespace {
+
+// Exchanges argv[1] and argv[2] and writes the error number (0: done) into argv[3], through
+// a temporary so that it appears whole.
+const char kExchangeScript[] =
+    "import ctypes, os, sys\n"
+    "a, b, done = (p.encode() for p in sys.argv[1:4])\n"
+    "failed = ctypes.CDLL(None, use_errno=True).renameat2(-100, a, -100, b, 2)\n"
+    "with open(done + b'.part', 'w') as f: f.write(str(ctypes.get_errno() if failed else 0))\n"
+    "os.rename(done + b'.part', done)\n";
+
+}  // namespace
+
+bool ExchangeEntries(const std::string& first, const std::string& second, const std::string& work) {
+    const std::string done = work + "\\exchanged";
+    DeleteFileA(done.c_str());
+    if (!qlntest::WriteFileBytes(Wide(work + "\\exchange.py"), kExchangeScript)) return false;
+    const std::string unixWork = UnixPath(work), unixFirst = UnixPath(first), unixSecond = UnixPath(second);
+    if (unixWork.empty() || unixFirst.empty() || unixSecond.empty()) return false;
+    // Wine starts a Unix program without a process to wait on: its answer tells it ended.
+    DWORD exitCode = 1;
+    qlntest::RunProcess(L"Z:\\usr\\bin\\python3 \"" + Wide(unixWork + "/exchange.py") + L"\" \"" + Wide(unixFirst) +
+                            L"\" \"" + Wide(unixSecond) + L"\" \"" + Wide(unixWork + "/exchanged") + L"\"",
+                        30000, &exitCode);
+    std::string answer;
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        if (qlntest::ReadFileBytes(Wide(done), &answer)) return answer == "0";
+        Sleep(25);
+    }
+    return false;
+}
+
 }  // namespace clearfixture

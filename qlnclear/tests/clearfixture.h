@@ -29,6 +29,12 @@ bool MakeFileLink(const std::string& link, const std::string& target);
 // The Windows form (Z:\...) of a Unix path, empty outside Wine.
 std::wstring WindowsPathOfUnix(const std::string& unixPath);
 
+// Exchanges two entries of the Unix file system in one step (renameat2 RENAME_EXCHANGE,
+// from the system's python3), as another process racing a scan would: a folder and a link
+// to another folder trade names. work is a folder for the helper's script and answer.
+// False outside Wine or when the exchange failed.
+bool ExchangeEntries(const std::string& first, const std::string& second, const std::string& work);
+
 // Records what a scan reports.
 struct Row {
     std::string name;

@@ -129,51 +129,81 @@ TEST(ClearPaths, JoinPathNeverPassesItsBuffer) {
     }
 }
 
-TEST(ClearPaths, DeletionRefusesWildcardsAndOverlongPaths) {
-    qlntest::TempDir dir(L"cleardelete");
-    const std::string folder = Narrow(dir.Path());
-    ASSERT_TRUE(MakeFile(folder, "a.qlnplugin"));
-    ASSERT_TRUE(clearfixture::MakeFolder(folder, "b.qlnplugin"));
-    ASSERT_TRUE(MakeFile(folder, "b.qlnplugin\\keep.txt"));
-
-    EXPECT_FALSE(DeleteFileSilently(dir.File(L"?.qlnplugin").c_str()));
-    EXPECT_FALSE(DeleteFileSilently(dir.File(L"*.qlnplugin").c_str()));
-    EXPECT_TRUE(clearfixture::Exists(folder + "\\a.qlnplugin"));
-    EXPECT_TRUE(clearfixture::Exists(folder + "\\b.qlnplugin\\keep.txt"));
-
-    EXPECT_FALSE(DeleteFileSilently(dir.File(std::wstring(300, L'x')).c_str()));
-    EXPECT_FALSE(DeleteFileSilently(dir.File(L"missing.qlnplugin").c_str()));
-    EXPECT_TRUE(DeleteFileSilently(dir.File(L"a.qlnplugin").c_str()));
-    EXPECT_FALSE(clearfixture::Exists(folder + "\\a.qlnplugin"));
+TEST(ClearPaths, TheLongFormKeepsEveryCharacterOfTheName) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* longPath;
+    } cases[] = {
+        {L"C:\\a\\sub.", L"\\\\?\\C:\\a\\sub."},
+        {L"C:\\a\\sub ", L"\\\\?\\C:\\a\\sub "},
+        {L"C:\\", L"\\\\?\\C:\\"},
+        {L"c:/a/b", L"\\\\?\\c:\\a\\b"},
+        {L"\\\\server\\share\\a.", L"\\\\?\\UNC\\server\\share\\a."},
+        {L"\\\\?\\C:\\a.", L"\\\\?\\C:\\a."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::wstring(c.longPath), LongPathOf(c.path)) << Narrow(c.path);
+    // A relative path is made full first.
+    const std::wstring relative = LongPathOf(L"x.txt");
+    EXPECT_EQ(0u, relative.find(L"\\\\?\\"));
+    EXPECT_NE(std::wstring::npos, relative.find(L"\\x.txt"));
 }
 
-TEST(ClearPaths, AFileLiesBelowAFolderOnlyWhenItsFinalPathDoes) {
+// One deletion: what is checked on the handle is what is deleted through it.
+TEST(ClearPaths, DeletesOnlyAFileWhoseFinalPathLiesBelowTheFolder) {
     qlntest::TempDir dir(L"clearbelow");
     const std::string folder = Narrow(dir.Path());
     ASSERT_TRUE(MakeFile(folder, "chosen\\sub\\qlndata", "x"));
+    ASSERT_TRUE(MakeFile(folder, "chosen\\sub\\held", "x"));
+    ASSERT_TRUE(MakeFile(folder, "chosen\\sub\\kept", "x"));
+    ASSERT_TRUE(MakeFile(folder, "chosen\\sub\\locked", "x"));
+    ASSERT_TRUE(MakeFile(folder, "chosen\\a.qlnplugin", "x"));
+    ASSERT_TRUE(clearfixture::MakeFolder(folder, "chosen\\b.qlnplugin"));
     ASSERT_TRUE(MakeFile(folder, "chosen2\\qlndata", "x"));
+    ASSERT_TRUE(SetFileAttributesW(dir.File(L"chosen\\sub\\locked").c_str(), FILE_ATTRIBUTE_READONLY));
     const bool linked = clearfixture::MakeFileLink(folder + "\\chosen\\link", folder + "\\chosen2\\qlndata");
-    const std::wstring chosen = qln::FinalPathOf(dir.File(L"chosen").c_str());
+    const std::wstring chosen = qln::FinalPathOf(LongPathOf(dir.File(L"chosen")).c_str());
     ASSERT_FALSE(chosen.empty());
+    HANDLE held = CreateFileW(dir.File(L"chosen\\sub\\held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
     struct Case {
         const wchar_t* path;  // below the test folder
-        bool below;
+        ClearAction action;
+        bool gone;  // of one that was there
     } cases[] = {
-        {L"chosen\\sub\\qlndata", true},
-        {L"chosen\\sub\\..\\sub\\qlndata", true},
-        {L"chosen2\\qlndata", false},  // the chosen folder's name is only a prefix of its own
-        {L"chosen\\..\\chosen2\\qlndata", false},
-        {L"chosen", false},  // the folder itself
-        {L"chosen\\missing", false},
+        {L"chosen\\sub\\qlndata", ClearAction::Deleted, true},
+        {L"chosen\\sub\\locked", ClearAction::Deleted, true},  // read-only, as the shell deleted it
+        {L"chosen\\sub\\held", ClearAction::Error, false},  // open elsewhere without sharing
+        {L"chosen2\\qlndata", ClearAction::SkippedLink, false},  // the folder's name is only a prefix of its own
+        {L"chosen", ClearAction::Error, false},  // folders are never deleted
+        {L"chosen\\b.qlnplugin", ClearAction::Error, false},
+        {L"chosen\\?.qlnplugin", ClearAction::Error, false},  // a name, not a pattern
+        {L"chosen\\*.qlnplugin", ClearAction::Error, false},
+        {L"chosen\\missing", ClearAction::Error, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.below, LiesBelow(dir.File(c.path).c_str(), chosen)) << Narrow(c.path);
-    // A drive root's final path keeps its backslash.
+    for (const Case& c : cases) {
+        const std::wstring path = dir.File(c.path);
+        const bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(static_cast<int>(c.action), static_cast<int>(DeleteBelow(LongPathOf(path).c_str(), chosen)))
+            << Narrow(c.path);
+        EXPECT_EQ(existed && !c.gone, GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) << Narrow(c.path);
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(clearfixture::Exists(folder + "\\chosen\\a.qlnplugin"));
+    // A drive root's final path keeps its backslash, and what lies on it lies below it.
     const std::wstring root = qln::FinalPathOf(L"C:\\");
     EXPECT_EQ(L'\\', root.back());
-    EXPECT_TRUE(LiesBelow(dir.File(L"chosen\\sub\\qlndata").c_str(), root));
-    EXPECT_FALSE(LiesBelow(dir.File(L"chosen\\sub\\qlndata").c_str(), L""));
+    EXPECT_EQ(static_cast<int>(ClearAction::Deleted),
+              static_cast<int>(DeleteBelow(LongPathOf(dir.File(L"chosen\\a.qlnplugin")).c_str(), root)));
+    // Without the folder's final path nothing is below it.
+    EXPECT_EQ(static_cast<int>(ClearAction::Error),
+              static_cast<int>(DeleteBelow(LongPathOf(dir.File(L"chosen\\sub\\kept")).c_str(), L"")));
+    EXPECT_TRUE(clearfixture::Exists(folder + "\\chosen\\sub\\kept"));
     if (!linked) GTEST_SKIP() << "file links cannot be made here";
-    EXPECT_FALSE(LiesBelow(dir.File(L"chosen\\link").c_str(), chosen));
+    EXPECT_EQ(static_cast<int>(ClearAction::SkippedLink),
+              static_cast<int>(DeleteBelow(LongPathOf(dir.File(L"chosen\\link")).c_str(), chosen)));
+    EXPECT_TRUE(clearfixture::Exists(folder + "\\chosen2\\qlndata"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ using clearfixture::Exists;
 using clearfixture::MakeFile;
 using clearfixture::MakeFolder;
 using clearfixture::Narrow;
+using Tree = std::map<std::wstring, std::string>;
 
 namespace {
 
@@ -351,6 +353,8 @@ TEST(FolderScanner, ADeletingScanNeverTouchesAFileOutsideTheChosenFolder) {
     for (const auto& row : result.observer.rows) {
         if (row.action != ClearAction::Deleted) {
             EXPECT_TRUE(row.name == "qlndata.xml" || row.name == "namespace.fld") << row.name;
+            // The row says why it stays.
+            EXPECT_EQ(ClearAction::SkippedLink, row.action) << row.name;
             continue;
         }
         ++deleted;
@@ -358,6 +362,162 @@ TEST(FolderScanner, ADeletingScanNeverTouchesAFileOutsideTheChosenFolder) {
     }
     EXPECT_EQ(2u, deleted);
     if (!linked) GTEST_SKIP() << "file links cannot be made here";
+}
+
+std::vector<std::wstring> g_profilePaths;
+
+// Stands in for GetPrivateProfileStringW, which under Wine drops a folder's last dot even
+// in the "\\?\" form: notes the path, reads the file by it as given and finds "key=value"
+// after "[section]", as the fixtures write them.
+DWORD WINAPI ReadProfileAsGiven(const wchar_t* section, const wchar_t* key, const wchar_t*, wchar_t* value,
+                                DWORD size, const wchar_t* path) {
+    g_profilePaths.push_back(path);
+    value[0] = 0;
+    std::string bytes;
+    if (!qlntest::ReadFileBytes(path, &bytes)) return 0;
+    const size_t head = bytes.find("[" + Narrow(section) + "]");
+    const std::string line = "\n" + Narrow(key) + "=";
+    const size_t at = head == std::string::npos ? head : bytes.find(line, head);
+    if (at == std::string::npos) return 0;
+    const size_t start = at + line.size();
+    const std::wstring found = clearfixture::Wide(bytes.substr(start, bytes.find_first_of("\r\n", start) - start));
+    lstrcpynW(value, found.c_str(), static_cast<int>(size));
+    return static_cast<DWORD>(wcslen(value));
+}
+
+// Windows drops a last dot or blank of a name it is given in the plain form: "sub." would
+// be walked as "sub", twice, its own files never seen, and its "setup.ini" judged by the
+// one in "sub".
+TEST(FolderScanner, NamesEndingInADotOrABlankAreWalkedAsThemselves) {
+    qlntest::TempDir dir(L"clearscan");
+    const std::string root = Narrow(dir.Path());
+    for (const char* folder : {"sub", "sub.", "sub "}) {
+        ASSERT_TRUE(MakeFile(root, std::string(folder) + "\\qlndata", folder));
+        ASSERT_TRUE(MakeFile(root, std::string(folder) + "\\readme.txt", "x"));
+    }
+    ASSERT_TRUE(MakeFile(root, "sub\\setup.ini", kLockIni));
+    ASSERT_TRUE(MakeFile(root, "sub.\\setup.ini", kPlainIni));
+    ASSERT_TRUE(MakeFile(root, "sub.\\qlndata.", "a file of its own"));
+
+    g_profilePaths.clear();
+    SetProfileReader(ReadProfileAsGiven);
+    ScanResult result;
+    Scan(root, ClearOptions(), &result);
+    SetProfileReader(nullptr);
+    // Each "setup.ini" is read by the name that keeps its folder's dot (Windows would take
+    // "sub.\setup.ini" written plainly for "sub\setup.ini").
+    std::set<std::wstring> read(g_profilePaths.begin(), g_profilePaths.end());
+    const std::set<std::wstring> expected = {LongPathOf(dir.File(L"sub\\setup.ini")),
+                                             LongPathOf(dir.File(L"sub.\\setup.ini"))};
+    EXPECT_EQ(expected, read);
+    std::vector<std::string> folders = result.observer.folders;
+    std::sort(folders.begin(), folders.end());
+
+    EXPECT_EQ((std::vector<std::string>{root, root + "\\sub", root + "\\sub ", root + "\\sub."}), folders);
+    EXPECT_EQ(4u, result.counters.folders);
+    EXPECT_EQ(9u, result.counters.files);
+    EXPECT_EQ(Expected({"sub\\qlndata", "sub\\setup.ini", "sub \\qlndata", "sub.\\qlndata"}, "Deleted"),
+              RowsOf(result.observer, root));
+    EXPECT_EQ((Tree{{L"readme.txt", "x"}}), qlntest::ReadTree(LongPathOf(dir.File(L"sub"))));
+    const Tree dotLeft = {{L"qlndata.", "a file of its own"}, {L"readme.txt", "x"}, {L"setup.ini", kPlainIni}};
+    EXPECT_EQ(dotLeft, qlntest::ReadTree(LongPathOf(dir.File(L"sub."))));
+    EXPECT_EQ((Tree{{L"readme.txt", "x"}}), qlntest::ReadTree(LongPathOf(dir.File(L"sub "))));
+    // The fixture's cleanup, in the plain form, would miss them.
+    for (const wchar_t* folder : {L"sub.", L"sub "}) qlntest::RemoveTree(LongPathOf(dir.File(folder)));
+}
+
+// Reparse points that are files of their own (cloud placeholders, deduplicated files) are
+// walked and deleted like any other; links and junctions are not followed.
+TEST(FolderScanner, OnlyReparsePointsThatStandForAnotherNameAreLinks) {
+    struct Case {
+        DWORD tag;
+        bool link;
+    } cases[] = {
+        {IO_REPARSE_TAG_SYMLINK, true}, {IO_REPARSE_TAG_MOUNT_POINT, true}, {0, true},  // Wine's Unix link
+        {0x9000601A, false},  // a cloud placeholder
+        {0x80000013, false},  // deduplicated
+        {0x80000017, false},  // compressed by the overlay filter
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.link, IsLinkTag(c.tag)) << std::hex << c.tag;
+}
+
+// Exchanges the folder that holds the hits with a link to a folder outside when the scan
+// enters it or between each file's check and its deletion, and back after the row.
+class CExchangingObserver : public CRecordingObserver {
+public:
+    enum When { kEntering, kChecked };
+    CExchangingObserver(When when, const std::string& chosen, const std::string& work)
+        : m_when(when), m_sub(chosen + "\\sub"), m_swap(chosen + "\\swap"), m_work(work) {}
+
+    void OnFolderEntered(const wchar_t* folder) override {
+        CRecordingObserver::OnFolderEntered(folder);
+        if (m_when == kEntering && Narrow(folder) == m_sub) Exchange();
+    }
+    void Checked() {
+        if (m_when == kChecked) Exchange();
+    }
+    void OnFileHandled(const wchar_t* fileName, const wchar_t* folder, ClearAction action) override {
+        CRecordingObserver::OnFileHandled(fileName, folder, action);
+        if (m_when == kChecked && exchanges % 2) Exchange();
+    }
+    int exchanges = 0;
+
+private:
+    void Exchange() {
+        EXPECT_TRUE(clearfixture::ExchangeEntries(m_sub, m_swap, m_work));
+        ++exchanges;
+    }
+    When m_when;
+    std::string m_sub, m_swap, m_work;
+};
+
+// Another process exchanges the folder that holds the hits with a link to a folder outside
+// holding files of the same names. Racing it freely under Wine finds Wine's own windows (it
+// deletes by name when the handle closes), so the exchange comes at the moments a scan can
+// be hurt: between a file's check and its deletion, and as the scan enters the folder.
+TEST(FolderScanner, AFolderExchangedForALinkMidScanCostsNothingOutside) {
+    const int kHits = 3;
+    ClearOptions options;
+    options.plugins = true;
+    for (CExchangingObserver::When when : {CExchangingObserver::kChecked, CExchangingObserver::kEntering}) {
+        SCOPED_TRACE(when);
+        qlntest::TempDir base(L"clearrace");
+        const std::string root = Narrow(base.Path()), chosen = root + "\\chosen", outside = root + "\\outside";
+        for (int i = 0; i < kHits; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".qlnplugin";
+            ASSERT_TRUE(MakeFile(chosen, "sub\\" + name, "inside"));
+            ASSERT_TRUE(MakeFile(outside, name, "outside"));
+        }
+        ASSERT_TRUE(MakeFile(chosen, "sub\\keep.txt", "x"));
+        if (!clearfixture::MakeFolderLink(chosen + "\\swap", outside))
+            GTEST_SKIP() << "folder links cannot be made here";
+        const Tree before = qlntest::ReadTree(base.File(L"outside"));
+
+        volatile LONG stop = 0;
+        ScanCounters counters;
+        CExchangingObserver observer(when, chosen, root);
+        CFolderScanner scanner(options, counters, stop, observer);
+        scanner.SetCheckedSeam([&observer](const wchar_t*) { observer.Checked(); });
+        scanner.ScanFolder(clearfixture::Wide(chosen).c_str());
+
+        EXPECT_TRUE(before == qlntest::ReadTree(base.File(L"outside")));
+        if (when == CExchangingObserver::kChecked) {
+            EXPECT_EQ(2 * kHits, observer.exchanges);
+            EXPECT_EQ(static_cast<size_t>(kHits), observer.rows.size());
+            for (const auto& row : observer.rows) EXPECT_EQ(ClearAction::Deleted, row.action) << row.name;
+            continue;
+        }
+        // Entered through the link, every hit is outside, and its row says why it stays. The
+        // real folder, now named "swap", is walked when it comes later in the listing.
+        EXPECT_EQ(1, observer.exchanges);
+        size_t skipped = 0;
+        for (const auto& row : observer.rows) {
+            const bool throughLink = row.folder == chosen + "\\sub";
+            EXPECT_EQ(throughLink ? ClearAction::SkippedLink : ClearAction::Deleted, row.action) << row.name;
+            skipped += throughLink;
+        }
+        EXPECT_EQ(static_cast<size_t>(kHits), skipped);
+    }
 }
 
 }  // namespace

@@ -436,7 +436,8 @@ bool CUnzipper::Extract(const wchar_t* folder, bool ignorePath) {
     std::wstring target;
     if (!TargetOf(base, entry.WideName(), ignorePath, &target)) return false;
     if (target.empty()) return true;  // a folder entry
-    // What the entry says it holds is checked first, so an honest giant writes nothing.
+    // What bounds an entry: minizip inflates no byte past the size the entry declares, and
+    // that size is checked here, before anything is written.
     if (!Fits(entry.info.uncompressed_size, m_unpacked)) {
         m_error = UnzipError::TooLarge;
         return false;
@@ -483,16 +484,8 @@ bool CUnzipper::ExtractTo(const std::wstring& target, const Entry& entry) {
             failed = true;
             break;
         }
-        // What was really inflated counts, whatever the headers said; past a bound it is
-        // not written.
-        const unsigned long long before = m_unpacked - total;
         total += static_cast<ZPOS64_T>(got);
         m_unpacked += static_cast<unsigned long long>(got);
-        if (!Fits(total, before)) {
-            m_error = UnzipError::TooLarge;
-            failed = true;
-            break;
-        }
         DWORD put = 0;
         if (!WriteFile(out.get(), buffer, static_cast<DWORD>(got), &put, nullptr) || put != static_cast<DWORD>(got)) {
             failed = true;

@@ -74,9 +74,11 @@ public:
     // path or, with ignorePath, only its last name. A folder entry writes nothing and
     // succeeds. Fails, writing nothing, for a name that is not made of plain names or a
     // target past the path limit; fails and removes what it wrote on a read, write or
-    // checksum error, leaving a file it would have replaced as it was. The bounds count the
-    // bytes really inflated, not the sizes the archive gives: an entry declared or found
-    // past them fails with TooLarge, and so does every later one once the total is spent.
+    // checksum error, leaving a file it would have replaced as it was. An entry is never
+    // inflated past the size it declares, so that size is checked against the bounds before
+    // anything is written (TooLarge); an entry whose data holds more than it declares yields
+    // those bytes only, and fails unless its checksum is of them. Once the total is spent
+    // every later entry is TooLarge.
     bool UnzipCurrentFile(const char* folder = nullptr, bool ignorePath = false);
     bool UnzipCurrentFileW(const wchar_t* folder, bool ignorePath = false);
     bool UnzipFile(int index, const char* folder = nullptr, bool ignorePath = false);

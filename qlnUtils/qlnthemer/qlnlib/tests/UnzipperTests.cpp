@@ -331,8 +331,14 @@ TEST_F(UnzipperTest, ChecksEveryNameWithoutWriting) {
 // bounded; an entry past a bound leaves no file, and the ones within still extract.
 TEST_F(UnzipperTest, UnpacksNoMoreThanItsBounds) {
     const size_t k = 1024;
-    ZipEntry liar{"liar.bin", std::string(200 * k, '\0')};
-    liar.declaredSize = 1000;  // holds more than it says: stops at what it says, and fails
+    // Holds far more than the bound of one entry but declares 1000 bytes: minizip inflates no
+    // more than that, so what stops it is its checksum, taken over all it holds...
+    ZipEntry liar{"liar.bin", std::string(200 * k, 'L')};
+    liar.declaredSize = 1000;
+    // ...and one whose checksum is of those 1000 bytes is written as them and no more.
+    ZipEntry cutLiar{"cut.bin", std::string(200 * k, 'C')};
+    cutLiar.declaredSize = 1000;
+    cutLiar.crcOfDeclared = true;
     const std::vector<ZipEntry> entries = {
         {"a.bin", std::string(40 * k, 'a')}, {"b.bin", std::string(40 * k, 'b')},
         {"c.bin", std::string(100 * k, 'c')},  // past the bound of one entry
@@ -340,9 +346,10 @@ TEST_F(UnzipperTest, UnpacksNoMoreThanItsBounds) {
         {"e.bin", std::string(30 * k, 'e')},  // would make 170 KB
         {"f.bin", std::string(10 * k, 'f')},  // 150 KB
         liar,
+        cutLiar,  // 1000 bytes more
     };
     const UnzipError expected[] = {UnzipError::None,     UnzipError::None, UnzipError::TooLarge, UnzipError::None,
-                                   UnzipError::TooLarge, UnzipError::None, UnzipError::Failed};
+                                   UnzipError::TooLarge, UnzipError::None, UnzipError::Failed,   UnzipError::None};
     OpenZip(entries);
     UnzipLimits limits;
     limits.maxEntryBytes = 64 * k;
@@ -357,7 +364,9 @@ TEST_F(UnzipperTest, UnpacksNoMoreThanItsBounds) {
         SCOPED_TRACE(entries[i].name);
         EXPECT_EQ(expected[i] == UnzipError::None, zip.UnzipFileW(i, target.c_str()));
         EXPECT_EQ(static_cast<int>(expected[i]), static_cast<int>(zip.LastError()));
-        if (expected[i] == UnzipError::None) written[std::wstring(entries[i].name.begin(), entries[i].name.end())] = entries[i].data;
+        if (expected[i] == UnzipError::None)
+            written[std::wstring(entries[i].name.begin(), entries[i].name.end())] =
+                entries[i].data.substr(0, entries[i].declaredSize >= 0 ? entries[i].declaredSize : std::string::npos);
     }
     EXPECT_TRUE(written == qlntest::ReadTree(target));
 

@@ -65,20 +65,15 @@ int main(int argc, char** argv) {
         fprintf(stderr, "bench_full_screen_reaction: no topmost toolbar to cover\n");
         return 1;
     }
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = L"QlnBenchFullScreen";
-    RegisterClassW(&windowClass);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
 
     bool all = true;
     for (int round = 0; round < rounds; ++round) {
         // Rounds start at no fixed phase of the host's checks.
         Sleep(200 + rand() % 500);
-        HWND cover = CreateWindowExW(0, windowClass.lpszClassName, L"full screen", WS_POPUP, 0, 0, width, height,
-                                     nullptr, nullptr, windowClass.hInstance, nullptr);
+        // A plain static window will do: the host looks only at its place and style.
+        HWND cover = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
         if (!cover) return 1;
         const double shown = bench::Now();
         ShowWindow(cover, SW_SHOWNOACTIVATE);

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The host's idle cost: CPU of its process and of the wineserver (from /proc) while it
 # shows two toolbars (auto-hide off, pointer away) and nothing happens, against our bare
-# window program showing two windows, alternately in one Wine session.
+# window program showing two windows, alternately in one Wine session. Then its reaction:
+# the milliseconds until both toolbars leave the topmost band when another program shows
+# a window covering the monitor without activation, as Wine is (no window events) and
+# with the program raising the show event as Windows does for every window it shows.
 #   bash bench/host-idle.sh     QLN_BENCH_REPS repetitions (default 5) of
-#                               QLN_BENCH_SECONDS (default 60) each
+#                               QLN_BENCH_SECONDS (default 60) each, then
+#                               QLN_BENCH_ROUNDS (default 20) full-screen windows each way
 # The kernel counts CPU time in clock ticks (10 ms): over a sample of S seconds one tick
 # is 1/S points of a core, printed as the resolution. The goals are a tenth of a point and
 # less, so the sample is a minute by default.
@@ -16,6 +20,8 @@ seconds=${QLN_BENCH_SECONDS:-60}
 settle=5
 
 launch=$(bench_exe bench_launch)
+reaction=$(bench_exe bench_full_screen_reaction)
+rounds=${QLN_BENCH_ROUNDS:-20}
 source "$(dirname "$0")/host-setup.sh"
 folder=$WINEPREFIX/drive_c/bench-idle
 bench_host_folder "$folder"
@@ -44,6 +50,18 @@ measure() {
   rm -f "$out"
   awk -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v t="$seconds" \
     'BEGIN { printf "%.3f %.3f %.1f\n", c / (t * 1e7), w / (t * 1e7), s / t }'
+}
+
+# react FOLDER [--event]: the reaction times of the host in C:\FOLDER, one a line.
+react() {
+  bench_host_store "$WINEPREFIX/drive_c/$1/profile/standalone.xml"
+  wine "C:\\$1\\qlnHost.exe" >/dev/null 2>&1 </dev/null &
+  local host=$!
+  wine "$reaction" "$rounds" ${2:-} 2>/dev/null </dev/null | tr -d '\r' || echo "bench: a round failed" >&2
+  wait $host || true
+}
+reaction_line() {
+  printf '%s\n' "$@" | bench_median
 }
 
 host_cpu=() host_server=() host_switches=() bare_cpu=() bare_server=() bare_switches=()
@@ -80,5 +98,20 @@ if [ -n "$base" ]; then
   bench_ratio "base host idle (process + wineserver) / bare windows" \
     "$(awk -v a="$ac" -v b="$as" 'BEGIN { print a + b }')" "$(awk -v a="$bc" -v b="$bs" 'BEGIN { print a + b }')"
 fi
+folders=(bench-idle)
+[ -n "$base" ] && folders+=(bench-idle-base)
+echo "reaction to another program's full-screen window shown without activation, median of $rounds, ms:"
+for folder in "${folders[@]}"; do
+  label=host
+  [ "$folder" = bench-idle-base ] && label="base host"
+  mapfile -t plain < <(react "$folder")
+  mapfile -t told < <(react "$folder" --event)
+  echo "bench: $label reactions without events: ${plain[*]}" >&2
+  echo "bench: $label reactions with the show event: ${told[*]}" >&2
+  printf '  %-10s as Wine is (no event): %s (max %s); with the show event: %s (max %s)\n' "$label" \
+    "$(reaction_line "${plain[@]}")" "$(printf '%s\n' "${plain[@]}" | sort -g | tail -n 1)" \
+    "$(reaction_line "${told[@]}")" "$(printf '%s\n' "${told[@]}" | sort -g | tail -n 1)"
+done
 bench_ratio "host idle (process + wineserver) / bare windows" "$(awk -v a="$hc" -v b="$hs" 'BEGIN { print a + b }')" \
   "$(awk -v a="$bc" -v b="$bs" 'BEGIN { print a + b }')"
+

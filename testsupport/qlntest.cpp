@@ -1,5 +1,6 @@
 #include "qlntest.h"
 
+#include <tlhelp32.h>
 #include <zlib.h>
 
 #include <vector>
@@ -145,6 +146,18 @@ bool FinishProcess(HANDLE process, DWORD timeoutMs, DWORD* exitCode) {
 bool ImportRegFile(const std::wstring& path) {
     DWORD code = 1;
     return RunProcess(L"regedit.exe /s \"" + path + L"\"", 30000, &code) && code == 0;
+}
+
+int ThreadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
 }
 
 void PumpMessages(DWORD milliseconds) {

@@ -62,6 +62,9 @@ bool PumpUntil(Pred pred, DWORD timeoutMs) {
     return true;
 }
 
+// How many threads this process has now, as the system lists them; -1 when it cannot.
+int ThreadsOfThisProcess();
+
 // A path of the build machine ("/a/b") as the Wine prefix sees it ("Z:\a\b").
 std::wstring FromUnixPath(const char* unixPath);
 

@@ -1,6 +1,7 @@
 #include "FullScreen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "AutoHide.h"
 #include "OsLevel.h"
@@ -68,7 +69,8 @@ std::vector<bool> FullScreenCheck::Check(const std::vector<HMONITOR>& monitors, 
 }
 
 bool FullScreenCheck::Unchanged(const std::vector<HMONITOR>& monitors, int osLevel) {
-    if (osLevel != m_osLevel || monitors != m_asked || m_foreground != m_walkedForeground) return false;
+    if (m_desktopChanged || osLevel != m_osLevel || monitors != m_asked || m_foreground != m_walkedForeground)
+        return false;
     if (++m_checksSinceWalk >= kWalkEvery) return false;
     for (const MonitorVerdict& verdict : m_verdicts) {
         if (!verdict.decider) continue;
@@ -83,6 +85,7 @@ void FullScreenCheck::Walk(const std::vector<HMONITOR>& monitors, int osLevel) {
     m_asked = monitors;
     m_osLevel = osLevel;
     m_checksSinceWalk = 0;
+    m_desktopChanged = false;
     m_walkedForeground = m_foreground;
     m_verdicts.clear();
     size_t undecided = 0;
@@ -148,20 +151,41 @@ std::vector<bool> AreMonitorsFullScreen(const std::vector<HMONITOR>& monitors, i
     return FullScreenCheck(SystemWindowQueries()).Check(monitors, osLevel);
 }
 
+bool IsTopLevelWindowEvent(HWND window, LONG object, LONG child) {
+    if (!window || object != OBJID_WINDOW || child != CHILDID_SELF) return false;
+    return GetAncestor(window, GA_ROOT) == window;
+}
+
 namespace {
 
 const wchar_t kWatchWindowClass[] = L"qlnHostFullScreenWatch";
 const UINT kAnswersMessage = WM_APP + 1;
 
+// The window events that may change an answer, as ranges of one hook each.
+const DWORD kWatchedEvents[][2] = {
+    {EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+    {EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE},  // destroyed, shown, hidden
+    {EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE},
+};
+
+// The watch of each hook. The system names only the hook when it calls back.
+SRWLOCK g_hooksLock = SRWLOCK_INIT;
+std::vector<std::pair<HWINEVENTHOOK, FullScreenWatch*>> g_hooks;
+
+class SrwGuard {
+public:
+    explicit SrwGuard(SRWLOCK* lock) : m_lock(lock) { AcquireSRWLockExclusive(m_lock); }
+    ~SrwGuard() { ReleaseSRWLockExclusive(m_lock); }
+    SrwGuard(const SrwGuard&) = delete;
+    SrwGuard& operator=(const SrwGuard&) = delete;
+
+private:
+    SRWLOCK* m_lock;
+};
+
 }  // namespace
 
-FullScreenWatch::~FullScreenWatch() { Stop(); }
-
-FullScreenWatch& FullScreenWatch::ForThisThread() {
-    // Toolbars live on the thread that created them, and the watch answers them there.
-    static thread_local FullScreenWatch watch;
-    return watch;
-}
+FullScreenWatch::~FullScreenWatch() { End(); }
 
 void FullScreenWatch::Add(IFullScreenClient* client) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return;
@@ -176,7 +200,7 @@ void FullScreenWatch::Add(IFullScreenClient* client) {
 void FullScreenWatch::Remove(IFullScreenClient* client) {
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
     if (m_clients.empty())
-        Stop();
+        End();
     else
         MonitorsChanged();
 }
@@ -186,7 +210,7 @@ void FullScreenWatch::MonitorsChanged() {
     std::vector<HMONITOR> monitors = ClientMonitors();
     if (monitors == m_handedOver) return;
     m_handedOver = monitors;
-    std::lock_guard<std::mutex> lock(m_lock);
+    SrwGuard lock(&m_lock);
     m_asked.swap(monitors);
 }
 
@@ -212,22 +236,72 @@ void FullScreenWatch::Start() {
     m_osLevel = HostOsLevel();
     m_handedOver = ClientMonitors();
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        SrwGuard lock(&m_lock);
         m_asked = m_handedOver;
         m_answered.clear();
         m_answers.clear();
+        m_desktopChanged = false;
+        m_stop = false;
     }
-    m_stop = false;
-    if (!m_worker.Start(RunChecks, this)) Stop();
+    if (!m_worker.Start(RunChecks, this)) {
+        End();
+        return;
+    }
+    HookWindowEvents();
 }
 
-void FullScreenWatch::Stop() {
-    // The worker only posts, so waiting for it (one sleep at most) cannot deadlock.
-    m_stop = true;
+void FullScreenWatch::End() {
+    UnhookWindowEvents();
+    {
+        SrwGuard lock(&m_lock);
+        m_stop = true;
+    }
+    WakeConditionVariable(&m_wake);
+    // The worker only posts, so waiting for it (one settling pause at most) cannot deadlock.
     m_worker.Join();
     if (m_window) DestroyWindow(m_window);  // with any news still queued
     m_window = nullptr;
     m_handedOver.clear();
+}
+
+void FullScreenWatch::HookWindowEvents() {
+    // Out of context: the system queues the events to this thread, whose message loop
+    // calls back. Our own windows count too (a dialog of ours may cover a monitor).
+    for (const auto& range : kWatchedEvents) {
+        HWINEVENTHOOK hook =
+            SetWinEventHook(range[0], range[1], nullptr, OnWindowEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+        if (!hook) continue;  // the poll still sees it, later
+        m_hooks.push_back(hook);
+        SrwGuard lock(&g_hooksLock);
+        g_hooks.emplace_back(hook, this);
+    }
+}
+
+void FullScreenWatch::UnhookWindowEvents() {
+    for (HWINEVENTHOOK hook : m_hooks) {
+        UnhookWinEvent(hook);
+        SrwGuard lock(&g_hooksLock);
+        g_hooks.erase(std::remove(g_hooks.begin(), g_hooks.end(), std::make_pair(hook, this)), g_hooks.end());
+    }
+    m_hooks.clear();
+}
+
+void CALLBACK FullScreenWatch::OnWindowEvent(HWINEVENTHOOK hook, DWORD, HWND window, LONG object, LONG child, DWORD,
+                                             DWORD) {
+    if (!IsTopLevelWindowEvent(window, object, child)) return;
+    FullScreenWatch* watch = nullptr;
+    {
+        SrwGuard lock(&g_hooksLock);
+        for (const auto& entry : g_hooks)
+            if (entry.first == hook) watch = entry.second;
+    }
+    // An event still queued when its hook went finds no watch.
+    if (!watch) return;
+    {
+        SrwGuard lock(&watch->m_lock);
+        watch->m_desktopChanged = true;
+    }
+    WakeConditionVariable(&watch->m_wake);
 }
 
 unsigned __stdcall FullScreenWatch::RunChecks(void* parameter) {
@@ -239,26 +313,33 @@ void FullScreenWatch::CheckUntilStopped() {
     FullScreenCheck check(SystemWindowQueries());
     std::vector<HMONITOR> monitors, told;
     std::vector<bool> toldAnswers;
+    AcquireSRWLockExclusive(&m_lock);
     for (;;) {
         // Not an alertable or message wait: under Wine those go through the window manager.
-        Sleep(kFullScreenTimerMs);
-        if (m_stop) return;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (m_asked != monitors) monitors = m_asked;
+        if (!m_stop && !m_desktopChanged) SleepConditionVariableSRW(&m_wake, &m_lock, kFullScreenTimerMs, 0);
+        if (m_stop) break;
+        if (m_desktopChanged) {
+            // A window shown is often moved and brought forward at once: one walk for all.
+            ReleaseSRWLockExclusive(&m_lock);
+            Sleep(kSettleMs);
+            AcquireSRWLockExclusive(&m_lock);
+            if (m_stop) break;
+            m_desktopChanged = false;
+            check.DesktopChanged();
         }
+        if (m_asked != monitors) monitors = m_asked;
+        ReleaseSRWLockExclusive(&m_lock);
         const std::vector<bool> answers = check.Check(monitors, m_osLevel);
+        AcquireSRWLockExclusive(&m_lock);
         if (monitors == told && answers == toldAnswers) continue;
         told = monitors;
         toldAnswers = answers;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_answered = told;
-            m_answers = toldAnswers;
-        }
+        m_answered = told;
+        m_answers = toldAnswers;
         // A full queue keeps the news for the next check.
         if (!PostMessageW(m_window, kAnswersMessage, 0, 0)) told.clear();
     }
+    ReleaseSRWLockExclusive(&m_lock);
 }
 
 LRESULT CALLBACK FullScreenWatch::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -277,16 +358,11 @@ void FullScreenWatch::OnAnswers() {
     std::vector<HMONITOR> monitors;
     std::vector<bool> answers;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        SrwGuard lock(&m_lock);
         monitors = m_answered;
         answers = m_answers;
     }
     Answer(monitors, answers);
-}
-
-void FullScreenWatch::CheckNow() {
-    const std::vector<HMONITOR> monitors = ClientMonitors();
-    Answer(monitors, AreMonitorsFullScreen(monitors, HostOsLevel()));
 }
 
 void FullScreenWatch::Answer(const std::vector<HMONITOR>& monitors, const std::vector<bool>& answers) {

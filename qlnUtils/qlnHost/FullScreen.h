@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 #include "WorkerThread.h"
@@ -61,9 +59,10 @@ IWindowQueries& SystemWindowQueries();
 // So while the desktop stays as it was, a check only looks at the foreground window and
 // at the style and rectangle of the window that decided each monitor: a change of the
 // foreground (a window shown, closed or brought forward as programs do), of the monitors
-// asked or of a deciding window walks again at once. Every kWalkEvery-th check walks
-// anyway, for what the look leaves out: a window shown without activation, moved or
-// restyled above the deciding one.
+// asked or of a deciding window walks again at once, and so does the check after
+// DesktopChanged (the system said a window moved or showed). Every kWalkEvery-th check
+// walks anyway, for what the look leaves out when nobody says so: a window shown without
+// activation, moved or restyled above the deciding one.
 class FullScreenCheck {
 public:
     static constexpr int kWalkEvery = 10;
@@ -71,6 +70,8 @@ public:
     explicit FullScreenCheck(IWindowQueries& queries) : m_queries(queries) {}
     // One answer per monitor, in their order; an unknown monitor is not full-screen.
     std::vector<bool> Check(const std::vector<HMONITOR>& monitors, int osLevel);
+    // The next check walks.
+    void DesktopChanged() { m_desktopChanged = true; }
 
 private:
     struct MonitorVerdict {
@@ -101,6 +102,7 @@ private:
     std::vector<MonitorVerdict> m_verdicts;
     int m_osLevel = -1;
     int m_checksSinceWalk = 0;
+    bool m_desktopChanged = false;
 };
 
 // One walk, without memory.
@@ -119,37 +121,53 @@ protected:
     ~IFullScreenClient() = default;
 };
 
-// The full-screen check of the whole thread: one check per period for all its toolbars,
-// however many there are, instead of one per toolbar. The check runs on a worker that
-// sleeps between checks: a thread timer would wake this thread through the window manager
-// every period, while a plain sleep stays inside the process. The check reads other
-// programs' windows only; the worker posts to this thread when an answer changed, and the
-// clients are answered here, so a toolbar's full-screen flag still changes on its own
-// thread. The worker runs only while a toolbar follows the watch.
+// Whether a window event of the system (SetWinEventHook) may change a full-screen answer:
+// only whole top-level windows (their root is themselves) count, not their parts or
+// child windows, nor the cursor or caret that move all the time.
+bool IsTopLevelWindowEvent(HWND window, LONG object, LONG child);
+
+// The full-screen check of a set of toolbars that live on one thread: one check for all of
+// them, however many there are, instead of one per toolbar. The check runs on a worker.
+// The system tells the watch when a window shows, hides, moves or takes the foreground
+// (window events, delivered to this thread through its message loop); the worker then
+// walks the windows after a short pause that gathers a burst into one walk. Between
+// events the worker looks every period as the check allows, for where the events do not
+// come (Wine raises none of them); it sleeps on a condition variable, which under Wine
+// waits without the window manager. The check reads other programs' windows only; the
+// worker posts to this thread when an answer changed, and the clients are answered here,
+// so a toolbar's full-screen flag still changes on its own thread. The worker runs only
+// while a client follows the watch.
+//
+// The owner ends the watch on the thread that made the toolbars, before that thread ends
+// (the destructor does, or End): joining the worker from a thread's own ending would wait
+// for a lock the worker needs to end.
 class FullScreenWatch {
 public:
+    // The pause after the first event of a burst before the walk.
+    static constexpr DWORD kSettleMs = 20;
+
     FullScreenWatch() = default;
     ~FullScreenWatch();
     FullScreenWatch(const FullScreenWatch&) = delete;
     FullScreenWatch& operator=(const FullScreenWatch&) = delete;
 
-    // The watch of the calling thread, whose toolbars all share it.
-    static FullScreenWatch& ForThisThread();
-
     void Add(IFullScreenClient* client);
     void Remove(IFullScreenClient* client);
     // A client's monitor may have changed: the checks ask the clients' monitors of now.
     void MonitorsChanged();
-    // One check for every client now, on this thread, answered as the worker's are.
-    void CheckNow();
-    bool Running() const { return m_worker.IsRunning(); }
+    // Stops the worker and the events; the clients that still follow hear nothing more
+    // until one is added again.
+    void End();
 
 private:
     static unsigned __stdcall RunChecks(void* parameter);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK OnWindowEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
+                                       DWORD thread, DWORD time);
     std::vector<HMONITOR> ClientMonitors() const;
     void Start();
-    void Stop();
+    void HookWindowEvents();
+    void UnhookWindowEvents();
     void CheckUntilStopped();
     void OnAnswers();
     void Answer(const std::vector<HMONITOR>& monitors, const std::vector<bool>& answers);
@@ -157,14 +175,17 @@ private:
     std::vector<IFullScreenClient*> m_clients;
     std::vector<HMONITOR> m_handedOver;  // the monitors last given to the worker
     HWND m_window = nullptr;  // message-only; receives the worker's news while it runs
+    std::vector<HWINEVENTHOOK> m_hooks;  // set and removed on this thread
     int m_osLevel = 0;
 
-    // Between this thread and the worker.
-    std::mutex m_lock;
-    std::vector<HMONITOR> m_asked;     // the monitors to check, under m_lock
-    std::vector<HMONITOR> m_answered;  // the latest answers and their monitors, under m_lock
+    // Between this thread and the worker, under m_lock; m_wake wakes the worker.
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
+    std::vector<HMONITOR> m_asked;     // the monitors to check
+    std::vector<HMONITOR> m_answered;  // the latest answers and their monitors
     std::vector<bool> m_answers;
-    std::atomic<bool> m_stop{false};
+    bool m_desktopChanged = false;     // a window event came since the last walk
+    bool m_stop = false;
     CWorkerThread m_worker;
 };
 

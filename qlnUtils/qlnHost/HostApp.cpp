@@ -119,6 +119,8 @@ int RunHost(HINSTANCE instance) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    // Toolbars that outlive the loop stop following the watch here, not at the process's end.
+    context.toolbars->FullScreen().End();
     return result == 0 ? static_cast<int>(message.wParam) : 0;
 }
 

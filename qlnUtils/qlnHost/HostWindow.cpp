@@ -26,6 +26,11 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 
 UINT ViewModeOf(UINT side) { return (side == kDockLeft || side == kDockRight) ? kVertical : kHorizontal; }
 
+// The full-screen watch the toolbars follow: their manager's; none without a manager.
+FullScreenWatch* WatchOf(const HostContext* context) {
+    return context->toolbars ? &context->toolbars->FullScreen() : nullptr;
+}
+
 BOOL CALLBACK CollectToolbarWindow(HWND window, LPARAM context) {
     wchar_t name[16] = {};
     if (GetClassNameW(window, name, 16) && wcscmp(name, kToolbarWindowClass) == 0)
@@ -132,7 +137,7 @@ bool CQlnHostWindow::CreateToolbarWindow(bool isNew) {
 
     m_context->appBar->Register(m_window, kAppBarCallbackMessage);
     if (m_settings.autoHide) StartAutoHideTimer();
-    FullScreenWatch::ForThisThread().Add(this);
+    if (FullScreenWatch* watch = WatchOf(m_context)) watch->Add(this);
     SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
     if (!m_settings.autoHide) ShowWindow(m_window, SW_SHOWNA);
     Repaint(true);
@@ -275,7 +280,7 @@ void CQlnHostWindow::OnCreate() {
 }
 
 void CQlnHostWindow::OnDestroy() {
-    FullScreenWatch::ForThisThread().Remove(this);
+    if (FullScreenWatch* watch = WatchOf(m_context)) watch->Remove(this);
     m_context->appBar->Unregister(m_window);
     if (m_context->toolbars) m_context->toolbars->Remove(this);
     if (m_closedByUser)
@@ -493,7 +498,7 @@ MinimumSize CQlnHostWindow::MinimumWindowSize() const {
 
 void CQlnHostWindow::Layout(const RECT* given) {
     if (!m_window) return;
-    FullScreenWatch::ForThisThread().MonitorsChanged();  // the monitor may be another now
+    if (FullScreenWatch* watch = WatchOf(m_context)) watch->MonitorsChanged();  // the monitor may be another now
     RECT rect;
     if (given)
         rect = *given;

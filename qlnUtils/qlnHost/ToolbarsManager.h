@@ -1,16 +1,21 @@
 // The process's live toolbars in the order they finished creation. Messages broadcast to
 // every top-level window reach every toolbar; only the first one acts on them, so each
-// is handled once per process.
+// is handled once per process. The toolbars live on the thread that made them, and the
+// manager holds the full-screen watch they follow.
 #pragma once
 
 #include <cstddef>
 #include <vector>
+
+#include "FullScreen.h"
 
 class CQlnHostWindow;
 
 class CToolbarsManager {
 public:
     CToolbarsManager() = default;
+    // Ends the watch; the thread that made the toolbars destroys the manager (or ends the
+    // watch) before it ends.
     virtual ~CToolbarsManager() = default;
     CToolbarsManager(const CToolbarsManager&) = delete;
     CToolbarsManager& operator=(const CToolbarsManager&) = delete;
@@ -25,8 +30,12 @@ public:
     size_t Count() const { return m_toolbars.size(); }
     CQlnHostWindow* At(size_t index) const { return index < m_toolbars.size() ? m_toolbars[index] : nullptr; }
 
+    // The one full-screen check of these toolbars.
+    qlnhost::FullScreenWatch& FullScreen() { return m_fullScreenWatch; }
+
 private:
     std::vector<CQlnHostWindow*> m_toolbars;
+    qlnhost::FullScreenWatch m_fullScreenWatch;
 };
 
 // The one list of the process.

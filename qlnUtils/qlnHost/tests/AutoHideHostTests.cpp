@@ -130,14 +130,28 @@ TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
     PressKeys({VK_CONTROL, VK_SHIFT, VK_F9});
     EXPECT_TRUE(qlntest::PumpUntil([&] { return !Shown(toolbar); }, 3000));
 
-    // A full-screen window on its monitor: the toolbar steps down and stays hidden.
+    // A full-screen window on its monitor, shown without activation as programs may: the
+    // toolbar steps down within a few of its checks' periods, every time, and stays hidden.
     MONITORINFO monitor = {sizeof(monitor)};
     GetMonitorInfoW(MonitorFromWindow(toolbar, MONITOR_DEFAULTTONEAREST), &monitor);
+    const auto showFullScreen = [&] {
+        std::unique_ptr<TestWindow> fullScreen(new TestWindow(0, monitor.rcMonitor, false));
+        ShowWindow(fullScreen->Handle(), SW_SHOWNOACTIVATE);
+        RaiseShownEvent(fullScreen->Handle());
+        return fullScreen;
+    };
+    constexpr DWORD kYieldsWithinMs = 250;
+    for (int round = 0; round < 2; ++round) {
+        auto fullScreen = showFullScreen();
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, kYieldsWithinMs)) << "round " << round;
+        fullScreen.reset();
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return Topmost(toolbar); }, 2000));
+    }
     {
-        TestWindow fullScreen(0, monitor.rcMonitor, true);
-        ASSERT_TRUE(fullScreen.Handle());
-        EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, 2000));
-        EXPECT_TRUE(Below(toolbar, fullScreen.Handle()));
+        auto fullScreen = showFullScreen();
+        ASSERT_TRUE(fullScreen->Handle());
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, kYieldsWithinMs));
+        EXPECT_TRUE(Below(toolbar, fullScreen->Handle()));
         PointAt(InStrip(toolbar));
         qlntest::PumpMessages(1000);
         EXPECT_FALSE(Shown(toolbar));

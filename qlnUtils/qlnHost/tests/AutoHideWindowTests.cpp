@@ -216,60 +216,76 @@ TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndChangesStillShow) 
     }
 }
 
-// Records the watch's answers; may leave the watch, or take another client out, from
-// inside an answer, as a toolbar destroyed by its own relayout would.
+// Records the watch's answers; may take another client out of the watch from inside an
+// answer, as a toolbar destroyed by its own relayout would.
 struct WatchClient : IFullScreenClient {
     explicit WatchClient(HMONITOR m) : monitor(m) {}
     HMONITOR FullScreenMonitor() const override { return monitor; }
     void OnFullScreenChecked(bool fullScreen) override {
         ++checks;
         last = fullScreen;
-        if (removeOnCheck) FullScreenWatch::ForThisThread().Remove(removeOnCheck);
+        if (removeOnCheck) watch->Remove(removeOnCheck);
     }
     HMONITOR monitor;
     int checks = 0;
     bool last = false;
+    FullScreenWatch* watch = nullptr;
     IFullScreenClient* removeOnCheck = nullptr;
 };
+
+// A full-screen program shows its window without activating it, and the system says so.
+std::unique_ptr<TestWindow> ShowCoveringWithoutActivation(const RECT& monitorRect) {
+    std::unique_ptr<TestWindow> covering(new TestWindow(0, monitorRect, false));
+    ShowWindow(covering->Handle(), SW_SHOWNOACTIVATE);
+    RaiseShownEvent(covering->Handle());
+    return covering;
+}
 
 TEST_F(FullScreenWindows, OneWatchAnswersEveryToolbarAndRunsOnlyWhileFollowed) {
     const std::vector<HMONITOR> asked = {monitor, nullptr, monitor};
     EXPECT_EQ(std::vector<bool>({false, false, false}), AreMonitorsFullScreen(asked, HostOsLevel()));
 
-    FullScreenWatch& watch = FullScreenWatch::ForThisThread();
-    ASSERT_FALSE(watch.Running());
+    FullScreenWatch watch;
+    const int threads = qlntest::ThreadsOfThisProcess();
     WatchClient first(monitor), second(monitor), elsewhere(nullptr);
     watch.Add(&first);
     watch.Add(&second);
     watch.Add(&elsewhere);
-    EXPECT_TRUE(watch.Running());
+    EXPECT_EQ(threads + 1, qlntest::ThreadsOfThisProcess()) << "one worker for all";
     {
         TestWindow covering(0, monitorRect, true);
         EXPECT_EQ(std::vector<bool>({true, false, true}), AreMonitorsFullScreen(asked, HostOsLevel()));
-        // The toolbars step back within the check's period, all from the one timer.
+        // The toolbars step back within the check's period, all from the one check.
         EXPECT_TRUE(qlntest::PumpUntil([&] { return first.last && second.last; }, 1000));
         EXPECT_FALSE(elsewhere.last);
     }
     EXPECT_TRUE(qlntest::PumpUntil([&] { return !first.last && !second.last; }, 1000));
 
     // A client taken out while the others are answered is not called afterwards.
+    first.watch = &watch;
     first.removeOnCheck = &second;
     const int secondChecks = second.checks;
-    watch.CheckNow();
+    {
+        auto covering = ShowCoveringWithoutActivation(monitorRect);
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return first.last; }, 1000));
+    }
     EXPECT_EQ(secondChecks, second.checks);
     first.removeOnCheck = nullptr;
 
     watch.Remove(&first);
-    EXPECT_TRUE(watch.Running());
+    EXPECT_EQ(threads + 1, qlntest::ThreadsOfThisProcess());
     watch.Remove(&elsewhere);
-    EXPECT_FALSE(watch.Running()) << "nothing ticks once no toolbar follows the check";
+    EXPECT_EQ(threads, qlntest::ThreadsOfThisProcess()) << "nothing runs once no toolbar follows the check";
     const int firstChecks = first.checks;
-    qlntest::PumpMessages(300);
+    {
+        auto covering = ShowCoveringWithoutActivation(monitorRect);
+        qlntest::PumpMessages(300);
+    }
     EXPECT_EQ(firstChecks, first.checks);
 }
 
 TEST_F(FullScreenWindows, TheWatchWakesItsThreadOnlyWhenAnAnswerChanges) {
-    FullScreenWatch& watch = FullScreenWatch::ForThisThread();
+    FullScreenWatch watch;
     WatchClient toolbar(nullptr);
     watch.Add(&toolbar);
     // The first answer, then nothing while the desktop stays as it is.
@@ -279,18 +295,30 @@ TEST_F(FullScreenWindows, TheWatchWakesItsThreadOnlyWhenAnAnswerChanges) {
     // The toolbar moved to the monitor: the checks ask that one from then on.
     toolbar.monitor = monitor;
     watch.MonitorsChanged();
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return toolbar.checks == 2; }, 5 * kFullScreenTimerMs));
+    EXPECT_FALSE(toolbar.last);
     {
-        // A full-screen program comes to the front: a few periods, not the walk's round.
-        TestWindow covering(0, monitorRect, true);
-        SetForegroundWindow(covering.Handle());
-        EXPECT_TRUE(qlntest::PumpUntil([&] { return toolbar.last; }, 5 * kFullScreenTimerMs));
+        // A window covering the monitor shown without activation: the system's word brings a
+        // walk at once, long before the round of checks would.
+        auto covering = ShowCoveringWithoutActivation(monitorRect);
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return toolbar.last; }, 3 * kFullScreenTimerMs));
         const int checks = toolbar.checks;
         qlntest::PumpMessages(5 * kFullScreenTimerMs);
         EXPECT_EQ(checks, toolbar.checks);
     }
     EXPECT_TRUE(qlntest::PumpUntil([&] { return !toolbar.last; }, 5 * kFullScreenTimerMs));
-    watch.Remove(&toolbar);
-    EXPECT_FALSE(watch.Running());
+}
+
+TEST_F(FullScreenWindows, ThePartsAndChildrenOfAWindowAreNoDesktopChange) {
+    TestWindow top(0, RECT{100, 100, 400, 300}, true);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top.Handle(), nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(IsTopLevelWindowEvent(top.Handle(), OBJID_WINDOW, CHILDID_SELF));
+    EXPECT_FALSE(IsTopLevelWindowEvent(child, OBJID_WINDOW, CHILDID_SELF));
+    EXPECT_FALSE(IsTopLevelWindowEvent(top.Handle(), OBJID_CLIENT, CHILDID_SELF));
+    EXPECT_FALSE(IsTopLevelWindowEvent(top.Handle(), OBJID_WINDOW, 1));
+    EXPECT_FALSE(IsTopLevelWindowEvent(nullptr, OBJID_CURSOR, CHILDID_SELF));
 }
 
 TEST(ShowHide, AnimationsEndInTheRequestedState) {

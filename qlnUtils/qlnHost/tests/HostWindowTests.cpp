@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <process.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -591,11 +592,13 @@ TEST_F(HostWindowTest, HotKeyLivesWithTheWindow) {
 
 TEST_F(HostWindowTest, TimersRunOnlyForWhatTheToolbarsNeed) {
     // Two toolbars without auto-hide: no auto-hide timer, one full-screen check for both.
+    const int threads = qlntest::ThreadsOfThisProcess();
     WriteStore(StoredToolbar(1, "dockState=\"1\" autohide=\"0\"") + StoredToolbar(2, "dockState=\"2\" autohide=\"0\""));
     CQlnHostWindow* first = CQlnHostWindow::Open(&context, 1);
     CQlnHostWindow* second = CQlnHostWindow::Open(&context, 2);
     ASSERT_TRUE(first && second);
-    EXPECT_TRUE(FullScreenWatch::ForThisThread().Running());
+    const int withToolbars = qlntest::ThreadsOfThisProcess();
+    EXPECT_GT(withToolbars, threads);
     // KillTimer answers whether the timer was running (and ends it).
     EXPECT_FALSE(KillTimer(first->Window(), kAutoHideTimer));
     EXPECT_FALSE(KillTimer(second->Window(), kAutoHideTimer));
@@ -608,9 +611,39 @@ TEST_F(HostWindowTest, TimersRunOnlyForWhatTheToolbarsNeed) {
     EXPECT_FALSE(KillTimer(second->Window(), kAutoHideTimer));
 
     DestroyWindow(first->Window());
-    EXPECT_TRUE(FullScreenWatch::ForThisThread().Running());
+    EXPECT_EQ(withToolbars, qlntest::ThreadsOfThisProcess());
     DestroyWindow(second->Window());
-    EXPECT_FALSE(FullScreenWatch::ForThisThread().Running()) << "nothing ticks without toolbars";
+    EXPECT_EQ(withToolbars - 1, qlntest::ThreadsOfThisProcess()) << "the full-screen check ends without toolbars";
+}
+
+// A thread that makes a toolbar the way the host's thread does, with its own manager,
+// and ends while the toolbar still follows the manager's full-screen watch.
+struct ToolbarThread {
+    HostContext* context;
+    CToolbarsManager* afterwards;  // the manager the context goes back to
+    bool opened = false;
+};
+
+unsigned __stdcall MakeToolbarAndEnd(void* parameter) {
+    auto* run = static_cast<ToolbarThread*>(parameter);
+    OleInitialize(nullptr);
+    {
+        CToolbarsManager toolbars;
+        run->context->toolbars = &toolbars;
+        run->opened = CQlnHostWindow::Open(run->context, 1) != nullptr;
+        run->context->toolbars = run->afterwards;
+    }
+    return 0;  // the toolbar's window goes with the thread
+}
+
+TEST_F(HostWindowTest, AThreadWhoseToolbarFollowsTheWatchStillEnds) {
+    WriteStore(StoredToolbar(1, "dockState=\"1\" autohide=\"0\""));
+    ToolbarThread run = {&context, &toolbars};
+    qln::UniqueKernelHandle thread(
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, MakeToolbarAndEnd, &run, 0, nullptr)));
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), 5000)) << "the thread never ended";
+    EXPECT_TRUE(run.opened);
 }
 
 TEST_F(HostWindowTest, OnlyTheFirstToolbarAnswersTheBroadcastMessages) {

@@ -25,6 +25,10 @@ inline LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Windows raises EVENT_OBJECT_SHOW for every window it shows, whoever shows it; Wine raises
+// none, so a test raises it for a window it showed, as the system would.
+inline void RaiseShownEvent(HWND window) { NotifyWinEvent(EVENT_OBJECT_SHOW, window, OBJID_WINDOW, CHILDID_SELF); }
+
 // A top-level window of the test, destroyed at the end of its scope.
 class TestWindow {
 public:

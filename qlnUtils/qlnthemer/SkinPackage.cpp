@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <unordered_map>
 #include <vector>
 
 #include "SkinNames.h"
@@ -22,11 +23,6 @@ bool CopyBounded(wchar_t (&field)[N], const std::wstring& text) {
     if (text.size() >= N) return false;
     wmemcpy(field, text.c_str(), text.size() + 1);
     return true;
-}
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
 }
 
 // The part of an entry name before its last name, with the '\' ("" at the top).
@@ -212,75 +208,108 @@ SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<
 
 SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver,
                         const SkinJobControl& control) {
-    // Per item: its package folder, and whether its target folder was made by this install.
-    struct Progress {
-        std::wstring folder;
-        bool created = false;
-    };
-    std::vector<Progress> progress(items->GetCount());
-    for (int k = 0; k < items->GetCount(); ++k) {
-        (*items)[k].failed = 0;
-        progress[k].folder = FolderOf((*items)[k].iniPath);
+    const int itemCount = items->GetCount();
+    // The selected items by their ini file's package folder, kept apart by case as the
+    // package keeps its folders apart; several items may share one folder.
+    std::unordered_map<std::wstring, std::vector<int>> byFolder;
+    for (int k = 0; k < itemCount; ++k) {
+        IS_ITEM& item = (*items)[k];
+        item.failed = kSkinNotFailed;
+        if (item.selected) byFolder[FolderOf(item.iniPath)].push_back(k);
     }
 
     CUnzipper zip;
     const bool opened = package && zip.OpenW(package);
     zip.SetLimits(control.limits);
     zip.SetCancelFlag(control.cancel);
-    const int count = opened ? zip.GetFileCount() : 0;
-    if (opened) receiver->JobStarted(count);
-    // Set when the install stops early; every folder it made goes again.
+    // One walk of the directory finds each item's entries, so the install takes time with
+    // the package's size rather than with its entries times its skins.
+    std::vector<std::vector<int>> entriesOf(itemCount);
+    int total = 0;
     SkinJobEnd stop = SkinJobEnd::Installed;
-    for (int i = 0; i < count && stop == SkinJobEnd::Installed; ++i) {
+    const int count = opened ? zip.GetFileCount() : 0;
+    for (int i = 0; i < count; ++i) {
         if (Stopped(control)) {
             stop = SkinJobEnd::Cancelled;
             break;
         }
-        std::wstring name;
         if (!zip.GotoFile(i)) {
             // The directory ends before its count: the skins lack the files past here.
-            for (int k = 0; k < items->GetCount(); ++k) (*items)[k].failed = 1;
+            for (int k = 0; k < itemCount; ++k) (*items)[k].failed = kSkinNotWritten;
             break;
         }
-        if (!ReportEntry(&zip, i, receiver, &name)) continue;
-        const std::wstring folder = FolderOf(name);
-        for (int k = 0; k < items->GetCount() && stop == SkinJobEnd::Installed; ++k) {
-            IS_ITEM& item = (*items)[k];
-            if (!item.selected || item.failed || !SameText(folder, progress[k].folder)) continue;
-            if (!progress[k].created) {
-                if (!CreateTargetFolder(&item)) {
-                    item.failed = 1;
-                    continue;
-                }
-                progress[k].created = true;
+        std::wstring name;
+        const bool fits = zip.GetFileNameW(&name);
+        if (!fits && !zip.GetLongFileNameW(&name)) continue;  // no name: no skin's file
+        const auto found = byFolder.find(FolderOf(name));
+        if (found == byFolder.end()) continue;
+        for (int k : found->second) {
+            if (!fits) {
+                (*items)[k].failed = kSkinNameTooLong;
+                continue;
+            }
+            entriesOf[k].push_back(i);
+            ++total;
+        }
+    }
+
+    // Whether each item's target folder was made by this install.
+    std::vector<bool> created(itemCount, false);
+    if (opened && stop == SkinJobEnd::Installed) receiver->JobStarted(total);
+    int done = 0;
+    for (int k = 0; k < itemCount && stop == SkinJobEnd::Installed; ++k) {
+        IS_ITEM& item = (*items)[k];
+        if (!item.selected || item.failed) continue;
+        if (entriesOf[k].empty() || !CreateTargetFolder(&item)) {
+            item.failed = kSkinNotWritten;
+            continue;
+        }
+        created[k] = true;
+        const size_t folderLength = wcslen(item.targetFolder);
+        for (int entry : entriesOf[k]) {
+            if (Stopped(control)) {
+                stop = SkinJobEnd::Cancelled;
+                break;
+            }
+            std::wstring name;
+            if (!zip.GotoFile(entry) || !ReportEntry(&zip, done++, receiver, &name)) {
+                item.failed = kSkinNotWritten;
+                break;
+            }
+            // Written flat: the last name joins the target folder.
+            if (folderLength + name.size() - (name.find_last_of(L'\\') + 1) >= MAX_PATH) {
+                item.failed = kSkinNameTooLong;
+                break;
             }
             if (zip.UnzipCurrentFileW(item.targetFolder, true)) continue;
-            item.failed = 1;
+            item.failed = kSkinNotWritten;
             if (IsStop(StopOf(zip))) stop = StopOf(zip);
+            break;
+        }
+        if (item.failed) {
+            RemoveFlatFolder(item.targetFolder);
+            created[k] = false;
         }
     }
     if (opened) zip.Close();
     if (IsStop(stop)) {
-        for (int k = 0; k < items->GetCount(); ++k) {
+        for (int k = 0; k < itemCount; ++k) {
             IS_ITEM& item = (*items)[k];
-            if (item.selected) item.failed = 1;
-            if (progress[k].created) RemoveFlatFolder(item.targetFolder);
-            progress[k].created = false;
+            if (item.selected && !item.failed) item.failed = kSkinNotWritten;
+            if (created[k]) RemoveFlatFolder(item.targetFolder);
         }
         return stop;
     }
 
     bool anyFailed = false;
-    for (int k = 0; k < items->GetCount(); ++k) {
+    for (int k = 0; k < itemCount; ++k) {
         IS_ITEM& item = (*items)[k];
         if (!item.selected) continue;
-        if (!progress[k].created) item.failed = 1;
-        if (item.failed) {
+        if (!created[k] && !item.failed) item.failed = kSkinNotWritten;
+        if (item.failed)
             anyFailed = true;
-            if (progress[k].created) RemoveFlatFolder(item.targetFolder);
-        } else {
+        else
             item.installed = 1;
-        }
     }
     return anyFailed ? SkinJobEnd::InstallFailed : SkinJobEnd::Installed;
 }

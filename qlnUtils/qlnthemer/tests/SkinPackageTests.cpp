@@ -208,6 +208,51 @@ TEST_F(SkinPackageTest, AFailedSkinIsReportedAndLeavesNoFolder) {
     EXPECT_EQ(0, items[1].installed);
 }
 
+// The package keeps folders apart by case, so each is a skin of its own files; the folders
+// they get are apart by case too, as the file system compares names.
+TEST_F(SkinPackageTest, FoldersApartOnlyByCaseAreTwoSkinsEachWithItsOwnFiles) {
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan({{"Case/qlnskin.ini", Ini("general", "SkinName", "Case")},
+                                            {"Case/upper.png", "upper"},
+                                            {"case/qlnskin.ini", Ini("general", "SkinName", "case")},
+                                            {"case/lower.png", "lower"}}));
+    ASSERT_EQ(2, items.GetCount());
+    ASSERT_EQ(SkinJobEnd::Installed, InstallAll());
+    const Tree expected = {
+        {L"Case\\", ""},
+        {L"Case\\qlnskin.ini", Ini("general", "SkinName", "Case")},
+        {L"Case\\upper.png", "upper"},
+        {L"case (1)\\", ""},
+        {L"case (1)\\qlnskin.ini", Ini("general", "SkinName", "case")},
+        {L"case (1)\\lower.png", "lower"},
+    };
+    EXPECT_EQ(expected, qlntest::ReadTree(qln));
+}
+
+// A file whose name the package gives past what a record holds, or whose path once
+// installed would pass Windows' limit, fails its skin with that reason; the other skins go in.
+TEST_F(SkinPackageTest, AFileNameTooLongFailsItsSkinAndSaysSo) {
+    const std::string longNames[] = {
+        "Long/" + std::string(300, 'x') + ".png",  // longer than an entry's record
+        "Long/" + std::string(250, 'y') + ".png",  // fits the record, not the installed path
+    };
+    for (const std::string& longName : longNames) {
+        SCOPED_TRACE(longName.size());
+        ASSERT_EQ(SkinJobEnd::SkinsFound, Scan({{"Long/qlnskin.ini", Ini("general", "SkinName", "Long")},
+                                                {"Long/a.png", "a"},
+                                                {longName, "long"},
+                                                {"Good/qlnskin.ini", Ini("general", "SkinName", "Good")},
+                                                {"Good/g.png", "g"}}));
+        ASSERT_EQ(2, items.GetCount());
+        ASSERT_EQ(SkinJobEnd::InstallFailed, InstallAll());
+        EXPECT_EQ(kSkinNameTooLong, items[0].failed);
+        EXPECT_EQ(0, items[0].installed);
+        EXPECT_EQ(kSkinNotFailed, items[1].failed);
+        const Tree expected = {{L"Good\\", ""}, {L"Good\\qlnskin.ini", Ini("general", "SkinName", "Good")}, {L"Good\\g.png", "g"}};
+        EXPECT_EQ(expected, qlntest::ReadTree(qln));
+        ASSERT_TRUE(qlntest::RemoveTree(qln));
+    }
+}
+
 TEST_F(SkinPackageTest, NotAZipAndNoNamedSkin) {
     ASSERT_TRUE(qlntest::WriteFileBytes(package, "plain text, no archive"));
     types.Load(appData + L"\\");

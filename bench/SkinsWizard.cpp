@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "BenchTiming.h"
@@ -153,24 +154,23 @@ int main(int argc, char** argv) {
     if (!WaitFor([&] { return IsWindowEnabled(w.next) != FALSE; }, 10000)) Fail("Next stays disabled");
     const int rows = mode == "close" ? 1 : number;
     double start = Now();
-    Probe* probe = new Probe(w.dialog);
+    auto probe = std::make_unique<Probe>(w.dialog);
     PostMessageW(w.next, BM_CLICK, 0, 0);
     // Listed: every row there and Next enabled again (the rows are ticked).
-    if (!WaitFor([&] { return Rows(w.list) == rows && IsWindowEnabled(w.next); }, 600000)) Fail("the list never filled");
+    if (!WaitFor([&] { return Rows(w.list) == rows && IsWindowEnabled(w.next); }, 600000))
+        Fail("the list never filled");
     const double filled = Now() - start;
     const double listBlock = probe->Stop();
-    delete probe;
 
     double printed[2] = {listBlock, filled};
     if (mode == "install" || mode == "close") {
         // The install's page disables Back until the install ends.
         start = Now();
-        probe = new Probe(w.dialog);
+        probe = std::make_unique<Probe>(w.dialog);
         PostMessageW(w.next, BM_CLICK, 0, 0);
         if (!WaitFor([&] { return !IsWindowEnabled(w.back); }, 10000)) Fail("the install did not start");
         if (mode == "close") {
             probe->Stop();
-            delete probe;
             Sleep(static_cast<DWORD>(number));
             const double click = Now();
             ClickWithMouse(w.close);
@@ -184,7 +184,6 @@ int main(int argc, char** argv) {
         if (!WaitFor([&] { return IsWindowEnabled(w.back) != FALSE; }, 1200000)) Fail("the install never ended");
         printed[0] = Now() - start;
         printed[1] = probe->Stop();
-        delete probe;
     }
     printf("%.1f %.1f\n", printed[0], printed[1]);
     fflush(stdout);

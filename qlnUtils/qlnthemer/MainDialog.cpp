@@ -41,6 +41,7 @@ std::wstring SizeText(unsigned long long bytes) {
 CMainDialog::CMainDialog(CXUIEngine* engine, const SkinPlaces& places)
     : CXUIDialog(L"res:main.xml", engine, nullptr), m_places(places) {
     m_types.Load(m_places.appData, m_places.pluginsRoot, m_places.classesRoot);
+    RemoveAbandonedStaging(m_types);
 }
 
 CMainDialog::~CMainDialog() {

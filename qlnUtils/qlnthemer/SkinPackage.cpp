@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <unordered_map>
 #include <vector>
 
+#include "Handles.h"
 #include "SkinNames.h"
+#include "SkinStaging.h"
 #include "Unzipper.h"
 
 namespace {
@@ -118,17 +121,57 @@ bool ChooseTarget(const SUPPORTED_SKINS& type, const std::wstring& skinName, CUn
     return true;
 }
 
-// Makes the item's target folder (and the type's root). Only a folder made now is written
-// to: one that appeared since the scan is someone else's, so another new name is chosen.
-bool CreateTargetFolder(IS_ITEM* item) {
+// This process in its staging folders' names: its id and its start time, so a folder of a
+// process that has ended is known as such even when another process has its id now.
+std::wstring ProcessMark(HANDLE process, DWORD id) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::wstring();
+    wchar_t mark[32];
+    swprintf(mark, 32, L"%lx-%08lx%08lx", static_cast<unsigned long>(id), created.dwHighDateTime,
+             created.dwLowDateTime);
+    return mark;
+}
+
+// A new staging folder in the type's root (made when missing), with a trailing '\'.
+std::wstring MakeStagingFolder(const std::wstring& root) {
+    static const std::wstring mark = ProcessMark(GetCurrentProcess(), GetCurrentProcessId());
+    static LONG counter = 0;
+    if (mark.empty() || !CUnzipper::CreateFolderW(root.c_str())) return std::wstring();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t number[16];
+        swprintf(number, 16, L"-%lx", static_cast<unsigned long>(InterlockedIncrement(&counter)));
+        const std::wstring folder = root + qln::kSkinStagingPrefix + mark + number + L"\\";
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+    }
+    return std::wstring();
+}
+
+// Whether the process that made the staging folder of this name still runs.
+bool StagingOwnerRuns(const std::wstring& name) {
+    const size_t at = wcslen(qln::kSkinStagingPrefix);
+    const DWORD id = wcstoul(name.c_str() + at, nullptr, 16);
+    qln::UniqueKernelHandle process(id ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id) : nullptr);
+    DWORD code = 0;
+    if (!process || !GetExitCodeProcess(process.get(), &code) || code != STILL_ACTIVE) return false;
+    const std::wstring mark = ProcessMark(process.get(), id) + L"-";
+    return mark.size() > 1 && name.compare(at, mark.size(), mark) == 0;
+}
+
+// Moves the skin, complete in its staging folder, to its target folder. Only a name free
+// now is taken: a folder that appeared since the scan is someone else's, so another new
+// name is chosen.
+bool PlaceStagedSkin(const std::wstring& staging, IS_ITEM* item) {
     const size_t length = wcslen(item->targetFolder);
     if (length < 2) return false;
     std::wstring target(item->targetFolder, length - 1);
-    if (!CUnzipper::CreateFilePathW(target.c_str())) return false;
-    if (CreateDirectoryW(target.c_str(), nullptr)) return true;
-    if (GetLastError() != ERROR_ALREADY_EXISTS || !MakeUniquePath(&target) || target.size() + 1 >= MAX_PATH)
+    const std::wstring from = staging.substr(0, staging.size() - 1);
+    if (MoveFileW(from.c_str(), target.c_str())) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || !MakeUniquePath(&target) ||
+        target.size() + 1 >= MAX_PATH)
         return false;
-    return CreateDirectoryW(target.c_str(), nullptr) && CopyBounded(item->targetFolder, target + L"\\");
+    return MoveFileW(from.c_str(), target.c_str()) && CopyBounded(item->targetFolder, target + L"\\");
 }
 
 // Tells the receiver the name of the current entry; false when the name cannot be read.
@@ -260,15 +303,20 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
     for (int k = 0; k < itemCount && stop == SkinJobEnd::Installed; ++k) {
         IS_ITEM& item = (*items)[k];
         if (!item.selected || item.failed) continue;
-        if (entriesOf[k].empty() || !CreateTargetFolder(&item)) {
+        // Unpacked beside its place and moved there whole: cut short, the install leaves no
+        // half skin under a skin's name.
+        const std::wstring target = item.targetFolder;
+        const std::wstring root = target.substr(0, target.find_last_of(L'\\', target.size() - 2) + 1);
+        const std::wstring staging = entriesOf[k].empty() ? std::wstring() : MakeStagingFolder(root);
+        if (staging.empty()) {
             item.failed = kSkinNotWritten;
             continue;
         }
-        created[k] = true;
-        const size_t folderLength = wcslen(item.targetFolder);
+        const size_t folderLength = std::max(target.size(), staging.size());
         for (int entry : entriesOf[k]) {
             if (Stopped(control)) {
                 stop = SkinJobEnd::Cancelled;
+                item.failed = kSkinNotWritten;
                 break;
             }
             std::wstring name;
@@ -281,15 +329,16 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
                 item.failed = kSkinNameTooLong;
                 break;
             }
-            if (zip.UnzipCurrentFileW(item.targetFolder, true)) continue;
+            if (zip.UnzipCurrentFileW(staging.c_str(), true)) continue;
             item.failed = kSkinNotWritten;
             if (IsStop(StopOf(zip))) stop = StopOf(zip);
             break;
         }
-        if (item.failed) {
-            RemoveFlatFolder(item.targetFolder);
-            created[k] = false;
-        }
+        if (!item.failed && !PlaceStagedSkin(staging, &item)) item.failed = kSkinNotWritten;
+        if (item.failed)
+            RemoveFlatFolder(staging);
+        else
+            created[k] = true;
     }
     if (opened) zip.Close();
     if (IsStop(stop)) {
@@ -312,4 +361,22 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
             item.installed = 1;
     }
     return anyFailed ? SkinJobEnd::InstallFailed : SkinJobEnd::Installed;
+}
+
+void RemoveAbandonedStaging(const CSkinTypes& types) {
+    for (int t = 0; t < types.GetCount(); ++t) {
+        const std::wstring root = types[t].root;
+        WIN32_FIND_DATAW found;
+        std::vector<std::wstring> abandoned;
+        {
+            qln::UniqueFind find(FindFirstFileW((root + qln::kSkinStagingPrefix + L"*").c_str(), &found));
+            if (!find) continue;
+            do {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && qln::IsSkinStagingFolder(found.cFileName) &&
+                    !StagingOwnerRuns(found.cFileName))
+                    abandoned.push_back(root + found.cFileName + L"\\");
+            } while (FindNextFileW(find.get(), &found));
+        }
+        for (const std::wstring& folder : abandoned) RemoveFlatFolder(folder);
+    }
 }

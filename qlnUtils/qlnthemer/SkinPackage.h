@@ -65,9 +65,14 @@ SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<
                        ISkinJobReceiver* receiver, const std::wstring& tempFolder = std::wstring(),
                        const SkinJobControl& control = SkinJobControl());
 
+// Removes the staging folders in the types' roots whose installer no longer runs: what an
+// install cut short (killed, or the machine off) left of the skin it was unpacking.
+void RemoveAbandonedStaging(const CSkinTypes& types);
+
 // Extracts the selected items' files (those directly in their ini file's package folder,
 // the folder's name compared exactly) flat into their target folders, one skin after the
-// other. The receiver's entry index counts the files extracted so far, of the count given
+// other, each into a staging folder beside its target and then moved there whole. The
+// receiver's entry index counts the files extracted so far, of the count given
 // at the start. An item is marked installed only when all its files are written; a failed
 // item is marked failed with its SkinFailure and its new folder removed. Past the bounds or
 // when cancelled, the install stops and removes every folder it made.

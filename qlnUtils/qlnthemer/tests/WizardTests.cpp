@@ -162,6 +162,9 @@ TEST_F(WizardTest, EveryPageOfAnInstallAndTheTreeItWrites) {
     ASSERT_TRUE(qlntest::WriteZip(package, Package()));
     // A host skin of that name is installed already: its row starts unticked.
     ASSERT_TRUE(skintest::WriteFileAt(skins + L"qlnhost\\Slate\\qlnhost-skin.ini", Ini("general", "SkinName", "Slate")));
+    // What a killed install left of a skin: the wizard's start removes it.
+    ASSERT_TRUE(skintest::WriteFileAt(skins + L"qlnhost\\~qlnskin-staging-ffffffff-0-1\\qlnhost-skin.ini",
+                                      Ini("general", "SkinName", "Half")));
 
     CMainDialog wizard(&engine, places);
     Script script;

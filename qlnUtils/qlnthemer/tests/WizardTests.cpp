@@ -468,15 +468,8 @@ TEST_F(WizardTest, AMouseClickOnCloseStopsALargeInstallAtOnce) {
             if (QueueWatch::notices < 3) return false;
             EXPECT_TRUE(wizard.IsWorking()) << "the install ended before the click";
             QueueWatch::notices = 0;
-            RECT bounds;
-            GetWindowRect(QueueWatch::target, &bounds);
             SetForegroundWindow(wizard.GetOwnWindow());
-            SetCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-            INPUT inputs[2] = {};
-            inputs[0].type = inputs[1].type = INPUT_MOUSE;
-            inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-            inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-            SendInput(2, inputs, sizeof(INPUT));
+            qlntest::ClickWithMouse(QueueWatch::target);
             return true;
         });
         script.Add("still open", [] { return false; });  // ends the wizard as stuck

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,24 @@ void RemoveFlatFolder(const std::wstring& folder) {
         FindClose(find);
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+// Removes a staging folder: the skins' folders in it, each flat, then the folder.
+void RemoveStagingFolder(const std::wstring& folder) {
+    std::vector<std::wstring> skins;
+    {
+        WIN32_FIND_DATAW found;
+        qln::UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &found));
+        if (find) {
+            do {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(found.cFileName, L".") != 0 &&
+                    wcscmp(found.cFileName, L"..") != 0)
+                    skins.push_back(folder + found.cFileName + L"\\");
+            } while (FindNextFileW(find.get(), &found));
+        }
+    }
+    for (const std::wstring& skin : skins) RemoveFlatFolder(skin);
+    RemoveFlatFolder(folder);
 }
 
 // A new folder of this process's own below the temporary folder, with a trailing '\'.
@@ -132,7 +151,9 @@ std::wstring ProcessMark(HANDLE process, DWORD id) {
     return mark;
 }
 
-// A new staging folder in the type's root (made when missing), with a trailing '\'.
+// A new staging folder in the type's root (made when missing), with a trailing '\'. The
+// install unpacks each skin into a folder of its own in it: a new name in a root of many
+// skins costs a walk of the whole root under Wine, so only the move into place makes one.
 std::wstring MakeStagingFolder(const std::wstring& root) {
     static const std::wstring mark = ProcessMark(GetCurrentProcess(), GetCurrentProcessId());
     static LONG counter = 0;
@@ -296,8 +317,10 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
         }
     }
 
-    // Whether each item's target folder was made by this install.
+    // Whether each item's target folder was made by this install; this install's staging
+    // folder in each type's root.
     std::vector<bool> created(itemCount, false);
+    std::map<std::wstring, std::wstring> stagingOf;
     if (opened && stop == SkinJobEnd::Installed) receiver->JobStarted(total);
     int done = 0;
     for (int k = 0; k < itemCount && stop == SkinJobEnd::Installed; ++k) {
@@ -307,8 +330,10 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
         // half skin under a skin's name.
         const std::wstring target = item.targetFolder;
         const std::wstring root = target.substr(0, target.find_last_of(L'\\', target.size() - 2) + 1);
-        const std::wstring staging = entriesOf[k].empty() ? std::wstring() : MakeStagingFolder(root);
-        if (staging.empty()) {
+        std::wstring& rootStaging = stagingOf[root];
+        if (rootStaging.empty() && !entriesOf[k].empty()) rootStaging = MakeStagingFolder(root);
+        const std::wstring staging = rootStaging.empty() ? std::wstring() : rootStaging + std::to_wstring(k) + L"\\";
+        if (entriesOf[k].empty() || staging.empty() || !CreateDirectoryW(staging.c_str(), nullptr)) {
             item.failed = kSkinNotWritten;
             continue;
         }
@@ -341,6 +366,8 @@ SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJo
             created[k] = true;
     }
     if (opened) zip.Close();
+    for (const auto& staging : stagingOf)
+        if (!staging.second.empty()) RemoveStagingFolder(staging.second);
     if (IsStop(stop)) {
         for (int k = 0; k < itemCount; ++k) {
             IS_ITEM& item = (*items)[k];
@@ -377,6 +404,6 @@ void RemoveAbandonedStaging(const CSkinTypes& types) {
                     abandoned.push_back(root + found.cFileName + L"\\");
             } while (FindNextFileW(find.get(), &found));
         }
-        for (const std::wstring& folder : abandoned) RemoveFlatFolder(folder);
+        for (const std::wstring& folder : abandoned) RemoveStagingFolder(folder);
     }
 }

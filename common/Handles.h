@@ -82,6 +82,10 @@ struct Module {
     static HMODULE Invalid() noexcept { return nullptr; }
     static void Close(HMODULE h) noexcept { FreeLibrary(h); }
 };
+struct Hook {
+    static HHOOK Invalid() noexcept { return nullptr; }
+    static void Close(HHOOK h) noexcept { UnhookWindowsHookEx(h); }
+};
 }  // namespace handle_traits
 
 // A GDI object must not be selected into a DC when its owner frees it: hold a
@@ -99,6 +103,7 @@ using UniqueFind = UniqueHandle<HANDLE, handle_traits::Find>;  // FindFirstFile 
 using UniqueMenu = UniqueHandle<HMENU, handle_traits::Menu>;
 using UniqueIcon = UniqueHandle<HICON, handle_traits::Icon>;
 using UniqueModule = UniqueHandle<HMODULE, handle_traits::Module>;
+using UniqueHook = UniqueHandle<HHOOK, handle_traits::Hook>;  // SetWindowsHookEx
 
 // A window's DC from GetDC (or the screen's, for a null window), released on scope exit.
 class WindowDC {

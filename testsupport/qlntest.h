@@ -65,6 +65,11 @@ bool PumpUntil(Pred pred, DWORD timeoutMs) {
 // How many threads this process has now, as the system lists them; -1 when it cannot.
 int ThreadsOfThisProcess();
 
+// A press and release of the mouse's left button in the middle of the window, as the user
+// makes it: through the input queue (SendInput), behind what is posted there. Returns at
+// once; the window's thread takes the click from its queue.
+void ClickWithMouse(HWND window);
+
 // A path of the build machine ("/a/b") as the Wine prefix sees it ("Z:\a\b").
 std::wstring FromUnixPath(const char* unixPath);
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlwapi.h>
 
+#include "HeldRedraw.h"
 #include "XUILabels.h"
 #include "XUIEngine.h"
 #include "XUIList.h"
@@ -11,6 +12,10 @@
 #include "XUITabSwitcher.h"
 
 namespace {
+
+const UINT_PTR kFillTimer = 0x5117;
+// The most a slice of the list's filling keeps the window from the user.
+const ULONGLONG kFillSliceMs = 30;
 
 // Two absent texts are equal, as the description may leave an id out.
 bool Same(const wchar_t* a, const wchar_t* b) {
@@ -36,6 +41,7 @@ std::wstring SizeText(unsigned long long bytes) {
 CMainDialog::CMainDialog(CXUIEngine* engine, const SkinPlaces& places)
     : CXUIDialog(L"res:main.xml", engine, nullptr), m_places(places) {
     m_types.Load(m_places.appData, m_places.pluginsRoot, m_places.classesRoot);
+    RemoveAbandonedStaging(m_types);
 }
 
 CMainDialog::~CMainDialog() {
@@ -53,6 +59,7 @@ void CMainDialog::BindControls() {
     // A second run of the dialog has a new window; reports of the old one are gone.
     m_worker.reset();
     m_closing = false;
+    m_filled = -1;
     m_receiver = std::make_unique<CPostingJobReceiver>(m_window, kJobMessage);
     m_worker = std::make_unique<CSkinJobWorker>(m_types, &m_items, m_receiver.get());
 }
@@ -70,9 +77,14 @@ int CMainDialog::CanClose(int code) {
     return 1;
 }
 
-int CMainDialog::PreTranslate(HWND, UINT message, WPARAM, LPARAM, LONG_PTR* result) {
-    if (message != kJobMessage) return 0;
-    OnJobReport();
+int CMainDialog::PreTranslate(HWND, UINT message, WPARAM wParam, LPARAM, LONG_PTR* result) {
+    if (message == WM_TIMER && wParam == kFillTimer) {
+        FillSlice();
+    } else if (message == kJobMessage) {
+        OnJobReport();
+    } else {
+        return 0;
+    }
     *result = 0;
     return 1;
 }
@@ -110,32 +122,67 @@ void CMainDialog::ApplyNextRule() {
 void CMainDialog::CheckRows(int how) {
     HWND list = ListWindow();
     const int count = list ? ListView_GetItemCount(list) : 0;
-    for (int i = 0; i < count; ++i) {
-        bool check = how == 1;
-        if (how == 2)
-            check = (ListView_GetItemState(list, i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kUncheckedState;
-        ListView_SetItemState(list, i, check ? kCheckedState : kUncheckedState, LVIS_STATEIMAGEMASK);
+    {
+        // Each row's change is told to the wizard; the rule looks at all rows once after.
+        qln::HeldRedraw held(list);
+        m_settingRows = true;
+        for (int i = 0; i < count; ++i) {
+            bool check = how == 1;
+            if (how == 2)
+                check = (ListView_GetItemState(list, i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kUncheckedState;
+            ListView_SetItemState(list, i, check ? kCheckedState : kUncheckedState, LVIS_STATEIMAGEMASK);
+        }
+        m_settingRows = false;
     }
     ApplyNextRule();
 }
 
 void CMainDialog::FillList() {
+    StopFill();
     if (!m_list) return;
     m_list->DeleteAllItems();
+    // Until every row is there, nothing acts on the rows: Next, Select All, Clear and Invert
+    // wait for the last slice.
+    m_filled = 0;
+    for (const wchar_t* id : {L"btnNext", L"btnSelectAll", L"btnClear", L"btnInvert"}) EnableElement(id, false);
+    FillSlice();
+    if (m_filled >= 0) SetTimer(m_window, kFillTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void CMainDialog::FillSlice() {
+    if (m_filled < 0) return;
     HWND list = ListWindow();
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        const IS_ITEM& item = m_items[i];
-        const int row = m_list->AppendItem(item.skinName, static_cast<LPARAM>(i), -1);
-        if (row < 0) continue;
-        m_list->SetItemText(row, 1, item.typeName);
-        // Skins of a name already installed start unticked.
-        if (list)
-            ListView_SetItemState(list, row, item.installed ? kUncheckedState : kCheckedState, LVIS_STATEIMAGEMASK);
+    {
+        qln::HeldRedraw held(list);
+        m_settingRows = true;
+        const ULONGLONG start = GetTickCount64();
+        while (m_filled < m_items.GetCount() && GetTickCount64() - start < kFillSliceMs) {
+            const int i = m_filled++;
+            const IS_ITEM& item = m_items[i];
+            const int row = m_list->AppendItem(item.skinName, static_cast<LPARAM>(i), -1);
+            if (row < 0) continue;
+            m_list->SetItemText(row, 1, item.typeName);
+            // Skins of a name already installed start unticked.
+            if (list)
+                ListView_SetItemState(list, row, item.installed ? kUncheckedState : kCheckedState,
+                                      LVIS_STATEIMAGEMASK);
+        }
+        m_settingRows = false;
     }
+    if (m_filled < m_items.GetCount()) return;
+    StopFill();
+    for (const wchar_t* id : {L"btnSelectAll", L"btnClear", L"btnInvert"}) EnableElement(id, true);
     ApplyNextRule();
 }
 
+void CMainDialog::StopFill() {
+    if (m_filled < 0) return;
+    m_filled = -1;
+    if (m_window) KillTimer(m_window, kFillTimer);
+}
+
 void CMainDialog::StartJob(CSkinJobWorker::Mode mode) {
+    StopFill();  // the worker rewrites the items the list is filled from
     m_mode = mode;
     m_receiver->Reset();
     CXUIProgress* progress = mode == CSkinJobWorker::kScan ? m_progress : m_installProgress;
@@ -190,10 +237,13 @@ void CMainDialog::ShowFinished() {
     }
     std::wstring message = m_engine->GetString(L"XUI_STR_INSTALL_FAILED", nullptr,
                                                L"These skins could not be installed completely:");
+    const std::wstring tooLong = m_engine->GetString(
+        L"XUI_STR_NAME_TOO_LONG", nullptr, L"the name of one of its files is too long for Windows");
     for (int i = 0; i < m_items.GetCount(); ++i) {
         if (!m_items[i].failed) continue;
         message += L"\r\n";
         message += m_items[i].skinName;
+        if (m_items[i].failed == kSkinNameTooLong) message += L": " + tooLong;
     }
     text->SetText(message.c_str());
 }
@@ -203,6 +253,7 @@ LONG_PTR CMainDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LON
     auto is = [&](const wchar_t* senderId, const wchar_t* event) { return Same(id, senderId) && Same(eventName, event); };
 
     if (is(L"tabSelectFile", L"tab-activate")) {
+        StopFill();
         EnableElement(L"btnBack", false);
         EnableElement(L"btnClose", true);
         ApplyFileNameRule();
@@ -251,7 +302,7 @@ LONG_PTR CMainDialog::OnEvent(CXUIElement* sender, const wchar_t* eventName, LON
     } else if (is(L"btnInvert", L"clicked")) {
         CheckRows(2);
     } else if (is(L"skinsList", L"lst-itemchanged")) {
-        ApplyNextRule();
+        if (!m_settingRows && m_filled < 0) ApplyNextRule();
     } else {
         return CXUIDialog::OnEvent(sender, eventName, argument, result);
     }

@@ -49,7 +49,10 @@ private:
     void SetButtons(bool back, bool next, bool close);
     void ApplyFileNameRule();
     void ApplyNextRule();
+    // Fills the list a slice at a time from a timer, so the window answers between slices.
     void FillList();
+    void FillSlice();
+    void StopFill();
     // Sets every row's check state: 0 unchecked, 1 checked, 2 the other one.
     void CheckRows(int how);
     void StartJob(CSkinJobWorker::Mode mode);
@@ -66,6 +69,8 @@ private:
     SkinJobEnd m_lastEnd = SkinJobEnd::NoSkins;
     std::wstring m_finishedText;  // the description's text of a whole install
     bool m_closing = false;  // a job was stopped for the wizard to close
+    int m_filled = -1;  // rows listed so far while the list fills, else -1
+    bool m_settingRows = false;  // the rows' changes are the wizard's own: the Next rule waits
 
     CXUILabel* m_status = nullptr;
     CXUILabel* m_installStatus = nullptr;

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "FileNames.h"
+#include "SkinStaging.h"
 
 int SanitiseName(wchar_t* text) {
     int length = 0;
@@ -26,7 +27,8 @@ std::wstring SkinFolderName(const std::wstring& skinName, size_t maxLength) {
     }
     for (size_t i = name.size(); i > 0 && (name[i - 1] == L'.' || name[i - 1] == L' '); --i) name[i - 1] = L'_';
     if (name.empty()) name = L"_";
-    if (qln::IsDeviceName(name.c_str(), name.size())) {
+    // A device's name would open the device; a staging folder's is passed over and removed.
+    if (qln::IsDeviceName(name.c_str(), name.size()) || qln::IsSkinStagingFolder(name.c_str())) {
         name.insert(0, 1, L'_');
         if (name.size() > maxLength) name.resize(maxLength);
     }

@@ -11,7 +11,8 @@ int SanitiseName(wchar_t* text);
 
 // A plain folder name for the skin name, at most maxLength characters: sanitised, control
 // characters replaced, cut without splitting a character, trailing dots and spaces
-// replaced (Windows would drop them), a device name prefixed with '_', never empty.
+// replaced (Windows would drop them), a device name or a staging folder's prefixed with
+// '_', never empty.
 std::wstring SkinFolderName(const std::wstring& skinName, size_t maxLength);
 
 // When taken(path) holds, replaces the path by "<folder>\<name> (N)<extension>" for the

@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
+#include "Handles.h"
 #include "SkinNames.h"
+#include "SkinStaging.h"
 #include "Unzipper.h"
 
 namespace {
@@ -22,11 +27,6 @@ bool CopyBounded(wchar_t (&field)[N], const std::wstring& text) {
     if (text.size() >= N) return false;
     wmemcpy(field, text.c_str(), text.size() + 1);
     return true;
-}
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
 }
 
 // The part of an entry name before its last name, with the '\' ("" at the top).
@@ -49,6 +49,24 @@ void RemoveFlatFolder(const std::wstring& folder) {
         FindClose(find);
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+// Removes a staging folder: the skins' folders in it, each flat, then the folder.
+void RemoveStagingFolder(const std::wstring& folder) {
+    std::vector<std::wstring> skins;
+    {
+        WIN32_FIND_DATAW found;
+        qln::UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &found));
+        if (find) {
+            do {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(found.cFileName, L".") != 0 &&
+                    wcscmp(found.cFileName, L"..") != 0)
+                    skins.push_back(folder + found.cFileName + L"\\");
+            } while (FindNextFileW(find.get(), &found));
+        }
+    }
+    for (const std::wstring& skin : skins) RemoveFlatFolder(skin);
+    RemoveFlatFolder(folder);
 }
 
 // A new folder of this process's own below the temporary folder, with a trailing '\'.
@@ -122,17 +140,59 @@ bool ChooseTarget(const SUPPORTED_SKINS& type, const std::wstring& skinName, CUn
     return true;
 }
 
-// Makes the item's target folder (and the type's root). Only a folder made now is written
-// to: one that appeared since the scan is someone else's, so another new name is chosen.
-bool CreateTargetFolder(IS_ITEM* item) {
+// This process in its staging folders' names: its id and its start time, so a folder of a
+// process that has ended is known as such even when another process has its id now.
+std::wstring ProcessMark(HANDLE process, DWORD id) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::wstring();
+    wchar_t mark[32];
+    swprintf(mark, 32, L"%lx-%08lx%08lx", static_cast<unsigned long>(id), created.dwHighDateTime,
+             created.dwLowDateTime);
+    return mark;
+}
+
+// A new staging folder in the type's root (made when missing), with a trailing '\'. The
+// install unpacks each skin into a folder of its own in it: a new name in a root of many
+// skins costs a walk of the whole root under Wine, so only the move into place makes one.
+std::wstring MakeStagingFolder(const std::wstring& root) {
+    static const std::wstring mark = ProcessMark(GetCurrentProcess(), GetCurrentProcessId());
+    static LONG counter = 0;
+    if (mark.empty() || !CUnzipper::CreateFolderW(root.c_str())) return std::wstring();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t number[16];
+        swprintf(number, 16, L"-%lx", static_cast<unsigned long>(InterlockedIncrement(&counter)));
+        const std::wstring folder = root + qln::kSkinStagingPrefix + mark + number + L"\\";
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+    }
+    return std::wstring();
+}
+
+// Whether the process that made the staging folder of this name still runs.
+bool StagingOwnerRuns(const std::wstring& name) {
+    const size_t at = wcslen(qln::kSkinStagingPrefix);
+    const DWORD id = wcstoul(name.c_str() + at, nullptr, 16);
+    qln::UniqueKernelHandle process(id ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id) : nullptr);
+    DWORD code = 0;
+    if (!process || !GetExitCodeProcess(process.get(), &code) || code != STILL_ACTIVE) return false;
+    const std::wstring mark = ProcessMark(process.get(), id) + L"-";
+    return mark.size() > 1 && name.compare(at, mark.size(), mark) == 0;
+}
+
+// Moves the skin, complete in its staging folder, to its target folder. Only a name free
+// now is taken: a folder that appeared since the scan is someone else's, so another new
+// name is chosen.
+bool PlaceStagedSkin(const std::wstring& staging, IS_ITEM* item) {
     const size_t length = wcslen(item->targetFolder);
     if (length < 2) return false;
     std::wstring target(item->targetFolder, length - 1);
-    if (!CUnzipper::CreateFilePathW(target.c_str())) return false;
-    if (CreateDirectoryW(target.c_str(), nullptr)) return true;
-    if (GetLastError() != ERROR_ALREADY_EXISTS || !MakeUniquePath(&target) || target.size() + 1 >= MAX_PATH)
+    const std::wstring from = staging.substr(0, staging.size() - 1);
+    if (MoveFileW(from.c_str(), target.c_str())) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || !MakeUniquePath(&target) ||
+        target.size() + 1 >= MAX_PATH)
         return false;
-    return CreateDirectoryW(target.c_str(), nullptr) && CopyBounded(item->targetFolder, target + L"\\");
+    return MoveFileW(from.c_str(), target.c_str()) && CopyBounded(item->targetFolder, target + L"\\");
 }
 
 // Tells the receiver the name of the current entry; false when the name cannot be read.
@@ -212,75 +272,138 @@ SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<
 
 SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver,
                         const SkinJobControl& control) {
-    // Per item: its package folder, and whether its target folder was made by this install.
-    struct Progress {
-        std::wstring folder;
-        bool created = false;
-    };
-    std::vector<Progress> progress(items->GetCount());
-    for (int k = 0; k < items->GetCount(); ++k) {
-        (*items)[k].failed = 0;
-        progress[k].folder = FolderOf((*items)[k].iniPath);
+    const int itemCount = items->GetCount();
+    // The selected items by their ini file's package folder, kept apart by case as the
+    // package keeps its folders apart; several items may share one folder.
+    std::unordered_map<std::wstring, std::vector<int>> byFolder;
+    for (int k = 0; k < itemCount; ++k) {
+        IS_ITEM& item = (*items)[k];
+        item.failed = kSkinNotFailed;
+        if (item.selected) byFolder[FolderOf(item.iniPath)].push_back(k);
     }
 
     CUnzipper zip;
     const bool opened = package && zip.OpenW(package);
     zip.SetLimits(control.limits);
     zip.SetCancelFlag(control.cancel);
-    const int count = opened ? zip.GetFileCount() : 0;
-    if (opened) receiver->JobStarted(count);
-    // Set when the install stops early; every folder it made goes again.
+    // One walk of the directory finds each item's entries, so the install takes time with
+    // the package's size rather than with its entries times its skins.
+    std::vector<std::vector<int>> entriesOf(itemCount);
+    int total = 0;
     SkinJobEnd stop = SkinJobEnd::Installed;
-    for (int i = 0; i < count && stop == SkinJobEnd::Installed; ++i) {
+    const int count = opened ? zip.GetFileCount() : 0;
+    for (int i = 0; i < count; ++i) {
         if (Stopped(control)) {
             stop = SkinJobEnd::Cancelled;
             break;
         }
-        std::wstring name;
         if (!zip.GotoFile(i)) {
             // The directory ends before its count: the skins lack the files past here.
-            for (int k = 0; k < items->GetCount(); ++k) (*items)[k].failed = 1;
+            for (int k = 0; k < itemCount; ++k) (*items)[k].failed = kSkinNotWritten;
             break;
         }
-        if (!ReportEntry(&zip, i, receiver, &name)) continue;
-        const std::wstring folder = FolderOf(name);
-        for (int k = 0; k < items->GetCount() && stop == SkinJobEnd::Installed; ++k) {
-            IS_ITEM& item = (*items)[k];
-            if (!item.selected || item.failed || !SameText(folder, progress[k].folder)) continue;
-            if (!progress[k].created) {
-                if (!CreateTargetFolder(&item)) {
-                    item.failed = 1;
-                    continue;
-                }
-                progress[k].created = true;
+        std::wstring name;
+        const bool fits = zip.GetFileNameW(&name);
+        if (!fits && !zip.GetLongFileNameW(&name)) continue;  // no name: no skin's file
+        const auto found = byFolder.find(FolderOf(name));
+        if (found == byFolder.end()) continue;
+        for (int k : found->second) {
+            if (!fits) {
+                (*items)[k].failed = kSkinNameTooLong;
+                continue;
             }
-            if (zip.UnzipCurrentFileW(item.targetFolder, true)) continue;
-            item.failed = 1;
-            if (IsStop(StopOf(zip))) stop = StopOf(zip);
+            entriesOf[k].push_back(i);
+            ++total;
         }
     }
+
+    // Whether each item's target folder was made by this install; this install's staging
+    // folder in each type's root.
+    std::vector<bool> created(itemCount, false);
+    std::map<std::wstring, std::wstring> stagingOf;
+    if (opened && stop == SkinJobEnd::Installed) receiver->JobStarted(total);
+    int done = 0;
+    for (int k = 0; k < itemCount && stop == SkinJobEnd::Installed; ++k) {
+        IS_ITEM& item = (*items)[k];
+        if (!item.selected || item.failed) continue;
+        // Unpacked beside its place and moved there whole: cut short, the install leaves no
+        // half skin under a skin's name.
+        const std::wstring target = item.targetFolder;
+        const std::wstring root = target.substr(0, target.find_last_of(L'\\', target.size() - 2) + 1);
+        std::wstring& rootStaging = stagingOf[root];
+        if (rootStaging.empty() && !entriesOf[k].empty()) rootStaging = MakeStagingFolder(root);
+        const std::wstring staging = rootStaging.empty() ? std::wstring() : rootStaging + std::to_wstring(k) + L"\\";
+        if (entriesOf[k].empty() || staging.empty() || !CreateDirectoryW(staging.c_str(), nullptr)) {
+            item.failed = kSkinNotWritten;
+            continue;
+        }
+        const size_t folderLength = std::max(target.size(), staging.size());
+        for (int entry : entriesOf[k]) {
+            if (Stopped(control)) {
+                stop = SkinJobEnd::Cancelled;
+                item.failed = kSkinNotWritten;
+                break;
+            }
+            std::wstring name;
+            if (!zip.GotoFile(entry) || !ReportEntry(&zip, done++, receiver, &name)) {
+                item.failed = kSkinNotWritten;
+                break;
+            }
+            // Written flat: the last name joins the target folder.
+            if (folderLength + name.size() - (name.find_last_of(L'\\') + 1) >= MAX_PATH) {
+                item.failed = kSkinNameTooLong;
+                break;
+            }
+            if (zip.UnzipCurrentFileW(staging.c_str(), true)) continue;
+            item.failed = kSkinNotWritten;
+            if (IsStop(StopOf(zip))) stop = StopOf(zip);
+            break;
+        }
+        if (!item.failed && !PlaceStagedSkin(staging, &item)) item.failed = kSkinNotWritten;
+        if (item.failed)
+            RemoveFlatFolder(staging);
+        else
+            created[k] = true;
+    }
     if (opened) zip.Close();
+    for (const auto& staging : stagingOf)
+        if (!staging.second.empty()) RemoveStagingFolder(staging.second);
     if (IsStop(stop)) {
-        for (int k = 0; k < items->GetCount(); ++k) {
+        for (int k = 0; k < itemCount; ++k) {
             IS_ITEM& item = (*items)[k];
-            if (item.selected) item.failed = 1;
-            if (progress[k].created) RemoveFlatFolder(item.targetFolder);
-            progress[k].created = false;
+            if (item.selected && !item.failed) item.failed = kSkinNotWritten;
+            if (created[k]) RemoveFlatFolder(item.targetFolder);
         }
         return stop;
     }
 
     bool anyFailed = false;
-    for (int k = 0; k < items->GetCount(); ++k) {
+    for (int k = 0; k < itemCount; ++k) {
         IS_ITEM& item = (*items)[k];
         if (!item.selected) continue;
-        if (!progress[k].created) item.failed = 1;
-        if (item.failed) {
+        if (!created[k] && !item.failed) item.failed = kSkinNotWritten;
+        if (item.failed)
             anyFailed = true;
-            if (progress[k].created) RemoveFlatFolder(item.targetFolder);
-        } else {
+        else
             item.installed = 1;
-        }
     }
     return anyFailed ? SkinJobEnd::InstallFailed : SkinJobEnd::Installed;
+}
+
+void RemoveAbandonedStaging(const CSkinTypes& types) {
+    for (int t = 0; t < types.GetCount(); ++t) {
+        const std::wstring root = types[t].root;
+        WIN32_FIND_DATAW found;
+        std::vector<std::wstring> abandoned;
+        {
+            qln::UniqueFind find(FindFirstFileW((root + qln::kSkinStagingPrefix + L"*").c_str(), &found));
+            if (!find) continue;
+            do {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && qln::IsSkinStagingFolder(found.cFileName) &&
+                    !StagingOwnerRuns(found.cFileName))
+                    abandoned.push_back(root + found.cFileName + L"\\");
+            } while (FindNextFileW(find.get(), &found));
+        }
+        for (const std::wstring& folder : abandoned) RemoveStagingFolder(folder);
+    }
 }

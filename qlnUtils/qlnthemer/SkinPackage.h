@@ -16,7 +16,14 @@ struct IS_ITEM {
     wchar_t typeName[255];
     int installed;  // installed already (scan), or extracted whole (install)
     int selected;  // set by the wizard for the ticked rows
-    int failed;  // the install could not write every file of the skin
+    int failed;  // the install could not write every file of the skin: a SkinFailure
+};
+
+// Why an install left a skin out.
+enum SkinFailure {
+    kSkinNotFailed = 0,
+    kSkinNotWritten = 1,  // a file could not be read from the package or written
+    kSkinNameTooLong = 2,  // a file's name, or its path once installed, is too long for Windows
 };
 
 // How a job ended, and so which page the wizard shows.
@@ -58,9 +65,16 @@ SkinJobEnd ScanPackage(const wchar_t* package, const CSkinTypes& types, CTArray<
                        ISkinJobReceiver* receiver, const std::wstring& tempFolder = std::wstring(),
                        const SkinJobControl& control = SkinJobControl());
 
-// Extracts the selected items' files (those directly in their ini file's package folder)
-// flat into their target folders. An item is marked installed only when all its files are
-// written; a failed item is marked failed and its new folder removed. Past the bounds or
+// Removes the staging folders in the types' roots whose installer no longer runs: what an
+// install cut short (killed, or the machine off) left of the skin it was unpacking.
+void RemoveAbandonedStaging(const CSkinTypes& types);
+
+// Extracts the selected items' files (those directly in their ini file's package folder,
+// the folder's name compared exactly) flat into their target folders, one skin after the
+// other, each into a staging folder beside its target and then moved there whole. The
+// receiver's entry index counts the files extracted so far, of the count given
+// at the start. An item is marked installed only when all its files are written; a failed
+// item is marked failed with its SkinFailure and its new folder removed. Past the bounds or
 // when cancelled, the install stops and removes every folder it made.
 SkinJobEnd InstallSkins(const wchar_t* package, CTArray<IS_ITEM>* items, ISkinJobReceiver* receiver,
                         const SkinJobControl& control = SkinJobControl());

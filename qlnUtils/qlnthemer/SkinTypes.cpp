@@ -7,6 +7,7 @@
 #include "FileNames.h"
 #include "Handles.h"
 #include "RegistryString.h"
+#include "SkinStaging.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void CollectInstalledNames(const SUPPORTED_SKINS& type, CTArray<wchar_t*>* names
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !wcscmp(found.cFileName, L".") ||
-            !wcscmp(found.cFileName, L".."))
+            !wcscmp(found.cFileName, L"..") || qln::IsSkinStagingFolder(found.cFileName))
             continue;
         const std::wstring ini = root + found.cFileName + L"\\" + type.iniFile;
         if (ini.size() >= MAX_PATH) continue;

@@ -39,12 +39,13 @@ CPostingJobReceiver::State CPostingJobReceiver::Take() {
     EnterCriticalSection(&m_lock);
     State state = m_state;
     m_noticeWaiting = false;
+    m_lastTaken = GetTickCount64();
     LeaveCriticalSection(&m_lock);
     return state;
 }
 
-void CPostingJobReceiver::Notify() {
-    if (m_noticeWaiting) return;
+void CPostingJobReceiver::Notify(bool now) {
+    if (m_noticeWaiting || (!now && GetTickCount64() - m_lastTaken < kNoticeSpacingMs)) return;
     // A notice carries no data, so one lost with a closed window loses nothing.
     m_noticeWaiting = PostMessageW(m_window, m_message, 0, 0) != FALSE;
 }
@@ -69,6 +70,6 @@ void CPostingJobReceiver::JobEnded(SkinJobEnd end) {
     EnterCriticalSection(&m_lock);
     m_state.ended = true;
     m_state.end = end;
-    Notify();
+    Notify(true);
     LeaveCriticalSection(&m_lock);
 }

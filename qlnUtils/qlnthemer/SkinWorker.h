@@ -47,10 +47,11 @@ private:
     CWorkerThread m_thread;
 };
 
-// Keeps the latest report of a job and posts `message` to the window when there is news
-// and no earlier notice is still waiting. The window's thread reads it with Take(); once
-// it says ended, the window joins the worker (which has nothing left to wait for) and
-// only then shows the page of the end and enables the buttons again.
+// Keeps the latest report of a job and posts `message` to the window when there is news,
+// no earlier notice is still waiting and the last one was taken at least kNoticeSpacingMs
+// ago; the end is posted at once. The window's thread reads it with Take(); once it says
+// ended, the window joins the worker (which has nothing left to wait for) and only then
+// shows the page of the end and enables the buttons again.
 class CPostingJobReceiver : public ISkinJobReceiver {
 public:
     struct State {
@@ -60,6 +61,10 @@ public:
         bool ended = false;
         SkinJobEnd end = SkinJobEnd::NoSkins;
     };
+
+    // A thread handles posted messages before the user's input: a notice for every entry
+    // would keep a click on Close waiting until the job ends.
+    static const ULONGLONG kNoticeSpacingMs = 50;
 
     CPostingJobReceiver(HWND window, UINT message);
     ~CPostingJobReceiver();
@@ -76,11 +81,12 @@ public:
     void JobEnded(SkinJobEnd end) override;
 
 private:
-    void Notify();  // called with the lock held
+    void Notify(bool now = false);  // called with the lock held
 
     HWND m_window;
     UINT m_message;
     CRITICAL_SECTION m_lock;
     State m_state;
     bool m_noticeWaiting = false;
+    ULONGLONG m_lastTaken = 0;  // GetTickCount64 when the window last took a notice
 };

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "Handles.h"
+#include "SkinStaging.h"
 
 namespace qlnhost {
 
@@ -45,6 +46,8 @@ void ScanSkins(const std::wstring& folder, std::vector<SkinCatalog>* catalog, co
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
+        // A skin the installer is still unpacking, or one whose install was cut short.
+        if (qln::IsSkinStagingFolder(found.cFileName)) continue;
         const std::wstring tail = std::wstring(found.cFileName) + L"\\" + kSkinEntryName;
         const std::wstring entry = folder + tail;
         const std::wstring reference = prefix + tail;

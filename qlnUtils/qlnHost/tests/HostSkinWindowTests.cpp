@@ -326,13 +326,7 @@ TEST_F(HostSkinWindowTest, ASkinnedToolbarShowsItsButtonsAndShadowOnEachSideAndL
     // A click on the first button reaches it through the layered window.
     const std::vector<HWND> buttons = ChildrenOf(BandWindow(toolbar->Band()));
     ASSERT_FALSE(buttons.empty());
-    const RECT first = WindowRect(buttons.front());
-    SetCursorPos((first.left + first.right) / 2, (first.top + first.bottom) / 2);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
+    qlntest::ClickWithMouse(buttons.front());
     qlntest::PumpMessages(300);
     toolbar->Save();
     ToolbarRecord record;

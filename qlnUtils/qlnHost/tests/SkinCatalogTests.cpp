@@ -50,6 +50,8 @@ TEST_F(SkinCatalogTest, ListsNamedSkinsOfBothPlacesAllUsersFirst) {
     AddSkin(folders.user, L"NoName", "AuthorName=Someone\r\n");   // valid skin, no SkinName: not offered
     AddSkin(folders.user, L"EmptyName", "SkinName=\r\n");
     AddSkin(folders.user, L"NoEntry", "");
+    // A skin the installer is unpacking, or one an install cut short left.
+    AddSkin(folders.user, L"~QLNSKIN-staging-1a-0-1", "SkinName=Half\r\n");
     AddSkin(folders.user, std::wstring(250, L'n'), "SkinName=Too long a reference\r\n");
     ASSERT_TRUE(qlntest::WriteFileBytes(folders.user + L"stray.ini", "[general]\r\nSkinName=Stray\r\n"));
     ASSERT_TRUE(skintest::CopySampleSkin(folders.user + L"NoNameSlate"));

@@ -298,6 +298,20 @@ bool CUnzipper::GetFileNameW(std::wstring* name) {
     return true;
 }
 
+bool CUnzipper::GetLongFileNameW(std::wstring* name) {
+    unz_file_info64 info;
+    if (!name || !m_zip || unzGetCurrentFileInfo64(Zip(m_zip), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    std::string bytes(info.size_filename, '\0');
+    if (!bytes.empty() && unzGetCurrentFileInfo64(Zip(m_zip), &info, &bytes[0], static_cast<uLong>(bytes.size()),
+                                                  nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    if (bytes.find('\0') != std::string::npos) return false;
+    *name = Widen(bytes.data(), static_cast<int>(bytes.size()), (info.flag & kUtf8NameFlag) ? CP_UTF8 : CP_ACP);
+    Backslashes(name);
+    return true;
+}
+
 bool CUnzipper::MatchesExtension(const char* extension) {
     UnzipFileInfo info;
     if (!GetFileInfo(&info)) return false;

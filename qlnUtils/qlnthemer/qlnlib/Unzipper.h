@@ -62,6 +62,8 @@ public:
     bool GetFileInfo(UnzipFileInfo* info);
     // The current entry's full name as wide text, '\' separated (UTF-8 names decoded).
     bool GetFileNameW(std::wstring* name);
+    // The same for a name of any length, for saying which entry was too long to extract.
+    bool GetLongFileNameW(std::wstring* name);
 
     // Walking; an absent or empty extension (without the dot, case ignored) means every entry.
     bool GotoFirstFile(const char* extension = nullptr);

@@ -30,6 +30,7 @@ TEST(SkinNames, FolderNamesAreAlwaysPlainAndBounded) {
         {L"CON", L"_CON"},
         {L"nul.txt", L"_nul.txt"},
         {L"com1", L"_com1"},
+        {L"~QLNSKIN-staging-1-2-3", L"_~QLNSKIN-staging-1-2-3"},  // never taken for a staging folder
         {L"../../evil", L".._.._evil"},
         {L"tab\there", L"tab_here"},
         {std::wstring(255, L'x'), std::wstring(64, L'x')},

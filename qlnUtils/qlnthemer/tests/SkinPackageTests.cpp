@@ -2,6 +2,8 @@
 #include "SkinWorker.h"
 
 #include "FileNames.h"
+#include "Handles.h"
+#include "SkinStaging.h"
 #include "SkinTestSupport.h"
 #include "ZipBuilder.h"
 #include "qlntest.h"
@@ -208,6 +210,51 @@ TEST_F(SkinPackageTest, AFailedSkinIsReportedAndLeavesNoFolder) {
     EXPECT_EQ(0, items[1].installed);
 }
 
+// The package keeps folders apart by case, so each is a skin of its own files; the folders
+// they get are apart by case too, as the file system compares names.
+TEST_F(SkinPackageTest, FoldersApartOnlyByCaseAreTwoSkinsEachWithItsOwnFiles) {
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan({{"Case/qlnskin.ini", Ini("general", "SkinName", "Case")},
+                                            {"Case/upper.png", "upper"},
+                                            {"case/qlnskin.ini", Ini("general", "SkinName", "case")},
+                                            {"case/lower.png", "lower"}}));
+    ASSERT_EQ(2, items.GetCount());
+    ASSERT_EQ(SkinJobEnd::Installed, InstallAll());
+    const Tree expected = {
+        {L"Case\\", ""},
+        {L"Case\\qlnskin.ini", Ini("general", "SkinName", "Case")},
+        {L"Case\\upper.png", "upper"},
+        {L"case (1)\\", ""},
+        {L"case (1)\\qlnskin.ini", Ini("general", "SkinName", "case")},
+        {L"case (1)\\lower.png", "lower"},
+    };
+    EXPECT_EQ(expected, qlntest::ReadTree(qln));
+}
+
+// A file whose name the package gives past what a record holds, or whose path once
+// installed would pass Windows' limit, fails its skin with that reason; the other skins go in.
+TEST_F(SkinPackageTest, AFileNameTooLongFailsItsSkinAndSaysSo) {
+    const std::string longNames[] = {
+        "Long/" + std::string(300, 'x') + ".png",  // longer than an entry's record
+        "Long/" + std::string(250, 'y') + ".png",  // fits the record, not the installed path
+    };
+    for (const std::string& longName : longNames) {
+        SCOPED_TRACE(longName.size());
+        ASSERT_EQ(SkinJobEnd::SkinsFound, Scan({{"Long/qlnskin.ini", Ini("general", "SkinName", "Long")},
+                                                {"Long/a.png", "a"},
+                                                {longName, "long"},
+                                                {"Good/qlnskin.ini", Ini("general", "SkinName", "Good")},
+                                                {"Good/g.png", "g"}}));
+        ASSERT_EQ(2, items.GetCount());
+        ASSERT_EQ(SkinJobEnd::InstallFailed, InstallAll());
+        EXPECT_EQ(kSkinNameTooLong, items[0].failed);
+        EXPECT_EQ(0, items[0].installed);
+        EXPECT_EQ(kSkinNotFailed, items[1].failed);
+        const Tree expected = {{L"Good\\", ""}, {L"Good\\qlnskin.ini", Ini("general", "SkinName", "Good")}, {L"Good\\g.png", "g"}};
+        EXPECT_EQ(expected, qlntest::ReadTree(qln));
+        ASSERT_TRUE(qlntest::RemoveTree(qln));
+    }
+}
+
 TEST_F(SkinPackageTest, NotAZipAndNoNamedSkin) {
     ASSERT_TRUE(qlntest::WriteFileBytes(package, "plain text, no archive"));
     types.Load(appData + L"\\");
@@ -275,6 +322,82 @@ TEST_F(SkinPackageTest, APackagePastItsBoundsOrCancelledLeavesNothing) {
     EXPECT_EQ(0, items.GetCount());
     EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
     EXPECT_STREQ(L"tabFinished", SkinJobPage(SkinJobEnd::TooLarge));
+}
+
+// The install as a process of its own, for the test below to kill midway; the package and
+// the application-data folder come from that test, and without them it does nothing.
+TEST(SkinInstallChild, InstallsEverySkinOfThePackageItIsGiven) {
+    wchar_t package[MAX_PATH] = {}, appData[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"QLN_SKINS_CHILD_PACKAGE", package, MAX_PATH) ||
+        !GetEnvironmentVariableW(L"QLN_SKINS_CHILD_APPDATA", appData, MAX_PATH))
+        GTEST_SKIP() << "started by AnInstallKilledMidway...";
+    CSkinTypes types;
+    types.Load(appData);
+    CTArray<IS_ITEM> items;
+    skintest::RecordingReceiver receiver;
+    ASSERT_EQ(SkinJobEnd::SkinsFound, ScanPackage(package, types, &items, &receiver));
+    for (int i = 0; i < items.GetCount(); ++i) items[i].selected = 1;
+    InstallSkins(package, &items, &receiver);
+}
+
+// Removes the staging folders whose installer has ended once the install has written a
+// hundred files: its own staging folder is a live one and stays whole.
+class ClearingReceiver : public skintest::RecordingReceiver {
+public:
+    explicit ClearingReceiver(const CSkinTypes& types) : m_types(types) {}
+    void JobEntry(int index, const wchar_t* name) override {
+        if (index == 100) RemoveAbandonedStaging(m_types);
+        RecordingReceiver::JobEntry(index, name);
+    }
+
+private:
+    const CSkinTypes& m_types;
+};
+
+// Killed while it unpacks a skin, the install leaves that skin only in its staging folder,
+// which neither the installed skins nor the next install take for a skin; the next start
+// removes it, and leaves alone the staging folder of an install that still runs.
+TEST_F(SkinPackageTest, AnInstallKilledMidwayLeavesNoListedSkinAndTheNextStartClearsUp) {
+    std::vector<ZipEntry> entries = {{"Slate/qlnskin.ini", Ini("general", "SkinName", "Slate")}};
+    for (int i = 0; i < 3000; ++i) entries.push_back({"Slate/f" + std::to_string(i) + ".png", "slate", false});
+    ASSERT_TRUE(qlntest::WriteZip(package, entries));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QLN_SKINS_CHILD_PACKAGE", package.c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QLN_SKINS_CHILD_APPDATA", (appData + L"\\").c_str()));
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=SkinInstallChild.*";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    SetEnvironmentVariableW(L"QLN_SKINS_CHILD_PACKAGE", nullptr);
+    SetEnvironmentVariableW(L"QLN_SKINS_CHILD_APPDATA", nullptr);
+    qln::UniqueKernelHandle process(child.hProcess), thread(child.hThread);
+
+    // Killed once some of the skin's files are written.
+    const bool seen = qlntest::PumpUntil([&] { return qlntest::ReadTree(qln).size() > 100; }, 60000);
+    TerminateProcess(process.get(), 1);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.get(), 30000));
+    ASSERT_TRUE(seen) << "the child wrote no files";
+    const Tree left = qlntest::ReadTree(qln);
+    ASSERT_LT(left.size(), entries.size() + 1) << "the child ended the install before it was killed";
+    size_t outside = 0;
+    for (const auto& entry : left) outside += entry.first.rfind(qln::kSkinStagingPrefix, 0) != 0;
+    EXPECT_EQ(0u, outside) << "files and folders outside a staging folder";
+
+    // Not installed: the next scan offers the skin under its own name, unticked for nothing.
+    ASSERT_EQ(SkinJobEnd::SkinsFound, Scan(entries));
+    ASSERT_EQ(1, items.GetCount());
+    EXPECT_EQ(0, items[0].installed);
+    EXPECT_EQ(qln + L"Slate\\", items[0].targetFolder);
+
+    // The next start: the killed install's folder goes, the running one's stays.
+    items[0].selected = 1;
+    ClearingReceiver clearing(types);
+    ASSERT_EQ(SkinJobEnd::Installed, InstallSkins(package.c_str(), &items, &clearing));
+    const Tree installed = qlntest::ReadTree(qln);
+    EXPECT_EQ(entries.size() + 1, installed.size());
+    EXPECT_EQ(L"Slate\\", installed.begin()->first);
+    EXPECT_EQ(L"Slate\\qlnskin.ini", installed.rbegin()->first);
 }
 
 // The worker only posts: the window's thread learns of the end by a notice and joins; a

@@ -162,6 +162,9 @@ TEST_F(WizardTest, EveryPageOfAnInstallAndTheTreeItWrites) {
     ASSERT_TRUE(qlntest::WriteZip(package, Package()));
     // A host skin of that name is installed already: its row starts unticked.
     ASSERT_TRUE(skintest::WriteFileAt(skins + L"qlnhost\\Slate\\qlnhost-skin.ini", Ini("general", "SkinName", "Slate")));
+    // What a killed install left of a skin: the wizard's start removes it.
+    ASSERT_TRUE(skintest::WriteFileAt(skins + L"qlnhost\\~qlnskin-staging-ffffffff-0-1\\qlnhost-skin.ini",
+                                      Ini("general", "SkinName", "Half")));
 
     CMainDialog wizard(&engine, places);
     Script script;
@@ -286,7 +289,11 @@ TEST_F(WizardTest, PackagesThatEndOnTheOtherPages) {
     ASSERT_TRUE(qlntest::WriteZip(noSkins, {{"readme.txt", "hello"}, {"Blue/qlnskin.ini", Ini("general", "Other", "x")}}));
     ZipEntry broken{"Blue/a.png", std::string(3000, 'a')};
     broken.badCrc = true;  // the skin cannot be written whole
-    ASSERT_TRUE(qlntest::WriteZip(package, {{"Blue/qlnskin.ini", Ini("general", "SkinName", "Blue")}, broken}));
+    // A file name longer than an entry's record: its skin fails, and the page says why.
+    ASSERT_TRUE(qlntest::WriteZip(package, {{"Blue/qlnskin.ini", Ini("general", "SkinName", "Blue")},
+                                            broken,
+                                            {"Long/qlnskin.ini", Ini("general", "SkinName", "Long")},
+                                            {"Long/" + std::string(300, 'x') + ".png", "long"}}));
     // A package that unpacks to more than a package may: its skin is not installed.
     const std::wstring tooLarge = dir.File(L"too large.zip");
     ASSERT_TRUE(qlntest::WriteZip(tooLarge, {{"Red/qlnskin.ini", Ini("general", "SkinName", "Red")},
@@ -334,7 +341,8 @@ TEST_F(WizardTest, PackagesThatEndOnTheOtherPages) {
     script.Add("failed", [&] {
         if (Page() != L"tabFinished") return false;
         EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"could not")) << xuitestName(Text(L"finishedText").c_str());
-        EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"Blue"));
+        EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"\r\nBlue\r\n"));
+        EXPECT_NE(std::wstring::npos, Text(L"finishedText").find(L"Long: the name of one of its files is too long"));
         Shot(L"wizard-8-install-failed");
         Click(L"btnBack");
         Type(tooLarge);
@@ -402,6 +410,74 @@ TEST_F(WizardTest, ClosingStopsARunningJob) {
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(c.result, script.Run(&wizard));
         EXPECT_LT(GetTickCount64() - start, 8000u);
+        EXPECT_FALSE(wizard.IsWorking());
+        EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
+        EXPECT_EQ(Tree(), qlntest::ReadTree(skins + L"qln"));
+    }
+}
+
+// What the wizard's thread takes from its queue: the worker's notices, and when the mouse's
+// button goes down on a window. Posted messages are taken before the user's input, so a
+// worker that posts for every entry keeps a click waiting until its job ends.
+struct QueueWatch {
+    static inline HWND target = nullptr;
+    static inline int notices = 0;
+    static inline int noticesBeforeClick = -1;
+
+    static LRESULT CALLBACK Hook(int code, WPARAM removed, LPARAM data) {
+        const MSG* message = reinterpret_cast<const MSG*>(data);
+        if (code == HC_ACTION && removed == PM_REMOVE) {
+            if (message->message == CMainDialog::kJobMessage) ++notices;
+            if (message->message == WM_LBUTTONDOWN && message->hwnd == target && noticesBeforeClick < 0)
+                noticesBeforeClick = notices;
+        }
+        return CallNextHookEx(nullptr, code, removed, data);
+    }
+};
+
+// A click on Close with the mouse during a large install is taken at once: the notices the
+// worker posts meanwhile do not go before it, the install stops and leaves nothing.
+TEST_F(WizardTest, AMouseClickOnCloseStopsALargeInstallAtOnce) {
+    ASSERT_TRUE(qlntest::WriteZip(package, Package()));
+    // Where the click lands among the notices varies: a few rounds, each must pass.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CMainDialog wizard(&engine, places);
+        m_wizard = &wizard;
+        Script script(20000);
+        qln::UniqueHook hook;
+        script.Add("choose", [&] {
+            if (!IsWindowVisible(wizard.GetOwnWindow())) return false;
+            Type(package);
+            Click(L"btnNext");
+            return true;
+        });
+        script.Add("install", [&] {
+            if (Page() != L"tabSelectSkins") return false;
+            QueueWatch::target = Window(L"btnClose");
+            QueueWatch::notices = 0;
+            QueueWatch::noticesBeforeClick = -1;
+            hook.reset(SetWindowsHookExW(WH_GETMESSAGE, &QueueWatch::Hook, nullptr, GetCurrentThreadId()));
+            EXPECT_TRUE(hook);
+            Click(L"btnNext");
+            return true;
+        });
+        // The user clicks while the install runs and reports; this step's timer comes only when
+        // nothing else waits in the queue.
+        script.Add("click", [&] {
+            if (QueueWatch::notices < 3) return false;
+            EXPECT_TRUE(wizard.IsWorking()) << "the install ended before the click";
+            QueueWatch::notices = 0;
+            SetForegroundWindow(wizard.GetOwnWindow());
+            qlntest::ClickWithMouse(QueueWatch::target);
+            return true;
+        });
+        script.Add("still open", [] { return false; });  // ends the wizard as stuck
+        EXPECT_EQ(1, script.Run(&wizard));
+        hook.reset();
+        EXPECT_GE(QueueWatch::noticesBeforeClick, 0) << "the click never came";
+        // One notice may be waiting when the click comes; the next waits for the spacing.
+        EXPECT_LE(QueueWatch::noticesBeforeClick, 2);
         EXPECT_FALSE(wizard.IsWorking());
         EXPECT_EQ(Tree(), qlntest::ReadTree(temp));
         EXPECT_EQ(Tree(), qlntest::ReadTree(skins + L"qln"));

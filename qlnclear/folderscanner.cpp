@@ -27,7 +27,8 @@ const wchar_t* ClearActionText(ClearAction action) {
     switch (action) {
         case ClearAction::List: return L"List";
         case ClearAction::Deleted: return L"Deleted";
-        case ClearAction::SkippedLink: return L"Skipped: link";
+        // Left alone because it is a link; one short word fits the narrow action column.
+        case ClearAction::SkippedLink: return L"Link";
         case ClearAction::Error: break;
     }
     return L"Error";

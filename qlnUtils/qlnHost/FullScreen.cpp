@@ -10,6 +10,10 @@ namespace qlnhost {
 
 namespace {
 
+POINT Centre(const RECT& rect) {
+    return {rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2};
+}
+
 class SystemQueries : public IWindowQueries {
 public:
     void TopLevelWindows(std::vector<HWND>& windows) override {
@@ -34,6 +38,7 @@ public:
         *rect = info.rcMonitor;
         return true;
     }
+    HWND WindowAt(POINT point) override { return WindowFromPoint(point); }
 
 private:
     static BOOL CALLBACK Collect(HWND window, LPARAM param) {
@@ -73,10 +78,14 @@ bool FullScreenCheck::Unchanged(const std::vector<HMONITOR>& monitors, int osLev
         return false;
     if (++m_checksSinceWalk >= kWalkEvery) return false;
     for (const MonitorVerdict& verdict : m_verdicts) {
-        if (!verdict.decider) continue;
-        RECT rect = {};
-        if (m_queries.Style(verdict.decider, GWL_STYLE) != verdict.deciderStyle) return false;
-        if (!m_queries.Rect(verdict.decider, &rect) || !EqualRect(&rect, &verdict.deciderRect)) return false;
+        if (!verdict.known) continue;
+        if (verdict.decider) {
+            RECT rect = {};
+            if (m_queries.Style(verdict.decider, GWL_STYLE) != verdict.deciderStyle) return false;
+            if (!m_queries.Rect(verdict.decider, &rect) || !EqualRect(&rect, &verdict.deciderRect)) return false;
+        }
+        // Every other check: each look is a round trip to the window manager.
+        if (m_checksSinceWalk % 2 == 1 && m_queries.WindowAt(Centre(verdict.rect)) != verdict.centre) return false;
     }
     return true;
 }
@@ -95,7 +104,9 @@ void FullScreenCheck::Walk(const std::vector<HMONITOR>& monitors, int osLevel) {
                                           [&](const MonitorVerdict& m) { return m.monitor == monitor; });
         RECT rect = {};
         const bool known = !repeated && monitor && m_queries.MonitorRect(monitor, &rect);
-        m_verdicts.push_back({monitor, rect, !known, false, nullptr, 0, {}});
+        // Before the listing: a window shown in between is then seen by the checks after.
+        const HWND centre = known ? m_queries.WindowAt(Centre(rect)) : nullptr;
+        m_verdicts.push_back({monitor, rect, known, !known, false, nullptr, 0, {}, centre});
         if (known) ++undecided;
     }
     if (undecided == 0) return;

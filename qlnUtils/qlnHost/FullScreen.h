@@ -46,6 +46,8 @@ public:
     virtual bool HasClass(HWND window, const wchar_t* name) = 0;
     virtual HWND ShellWindow() = 0;
     virtual bool MonitorRect(HMONITOR monitor, RECT* rect) = 0;
+    // WindowFromPoint: the visible window a click there would reach, a child window too.
+    virtual HWND WindowAt(POINT point) = 0;
 
 protected:
     ~IWindowQueries() = default;
@@ -57,12 +59,16 @@ IWindowQueries& SystemWindowQueries();
 // top-level windows. The walk goes from the top and asks JudgeWindow until each monitor
 // has its answer; listing the windows alone costs a query per window of another program.
 // So while the desktop stays as it was, a check only looks at the foreground window and
-// at the style and rectangle of the window that decided each monitor: a change of the
-// foreground (a window shown, closed or brought forward as programs do), of the monitors
-// asked or of a deciding window walks again at once, and so does the check after
-// DesktopChanged (the system said a window moved or showed). Every kWalkEvery-th check
-// walks anyway, for what the look leaves out when nobody says so: a window shown without
-// activation, moved or restyled above the deciding one.
+// at the style and rectangle of the window that decided each monitor, and every other
+// check also at the window at each monitor's centre (WindowFromPoint; its handle only). A
+// change of the foreground (a window shown, closed or brought forward as programs do), of
+// the monitors asked, of a deciding window or of a centre window walks again at once, and
+// so does the check after DesktopChanged (the system said a window moved or showed). A
+// window covering a monitor covers its centre, so one shown without activation is seen
+// within two checks unless a topmost window keeps the centre. Every kWalkEvery-th check
+// walks anyway, for what the look leaves out when nobody says so: such a window under a
+// topmost one, or a window shown, moved or restyled above the deciding one away from the
+// centre.
 class FullScreenCheck {
 public:
     static constexpr int kWalkEvery = 10;
@@ -77,11 +83,13 @@ private:
     struct MonitorVerdict {
         HMONITOR monitor;
         RECT rect;
+        bool known;  // a real monitor, first asked here; the others go without walk or look
         bool decided;
         bool fullScreen;
         HWND decider;  // the first counting window, whose look keeps the answer
         LONG_PTR deciderStyle;
         RECT deciderRect;
+        HWND centre;  // the window at the monitor's centre before the walk
     };
 
     struct ShellDesktop {

@@ -72,6 +72,19 @@ void PointAt(POINT point) {
     qlntest::PumpMessages(20);
 }
 
+// A window covering the toolbar's monitor, shown without activation as programs may; with
+// the show event Windows raises, or without it, as Wine is.
+std::unique_ptr<TestWindow> ShowFullScreen(HWND toolbar, bool raiseShownEvent) {
+    MONITORINFO monitor = {sizeof(monitor)};
+    GetMonitorInfoW(MonitorFromWindow(toolbar, MONITOR_DEFAULTTONEAREST), &monitor);
+    std::unique_ptr<TestWindow> fullScreen(new TestWindow(0, monitor.rcMonitor, false));
+    ShowWindow(fullScreen->Handle(), SW_SHOWNOACTIVATE);
+    if (raiseShownEvent) RaiseShownEvent(fullScreen->Handle());
+    return fullScreen;
+}
+
+constexpr DWORD kYieldsWithinMs = 250;
+
 class RealHostAutoHide : public testing::Test {
 protected:
     void SetUp() override { PointAt(kAway); }
@@ -132,23 +145,14 @@ TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
 
     // A full-screen window on its monitor, shown without activation as programs may: the
     // toolbar steps down within a few of its checks' periods, every time, and stays hidden.
-    MONITORINFO monitor = {sizeof(monitor)};
-    GetMonitorInfoW(MonitorFromWindow(toolbar, MONITOR_DEFAULTTONEAREST), &monitor);
-    const auto showFullScreen = [&] {
-        std::unique_ptr<TestWindow> fullScreen(new TestWindow(0, monitor.rcMonitor, false));
-        ShowWindow(fullScreen->Handle(), SW_SHOWNOACTIVATE);
-        RaiseShownEvent(fullScreen->Handle());
-        return fullScreen;
-    };
-    constexpr DWORD kYieldsWithinMs = 250;
     for (int round = 0; round < 2; ++round) {
-        auto fullScreen = showFullScreen();
+        auto fullScreen = ShowFullScreen(toolbar, true);
         EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, kYieldsWithinMs)) << "round " << round;
         fullScreen.reset();
         ASSERT_TRUE(qlntest::PumpUntil([&] { return Topmost(toolbar); }, 2000));
     }
     {
-        auto fullScreen = showFullScreen();
+        auto fullScreen = ShowFullScreen(toolbar, true);
         ASSERT_TRUE(fullScreen->Handle());
         EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, kYieldsWithinMs));
         EXPECT_TRUE(Below(toolbar, fullScreen->Handle()));
@@ -168,6 +172,22 @@ TEST_F(RealHostAutoHide, StripHotKeyAndFullScreenWindow) {
     ASSERT_TRUE(host->WaitExit(20000, &exitCode));
     EXPECT_EQ(0u, exitCode);
     EXPECT_TRUE(QueryAutorun());
+}
+
+TEST_F(RealHostAutoHide, YieldsToAFullScreenWindowShownWithoutAnyEvent) {
+    HWND toolbar = Launch(Store(kAutoHideTop));
+    ASSERT_TRUE(toolbar);
+    ASSERT_TRUE(qlntest::PumpUntil([&] { return Topmost(toolbar); }, 2000));
+    // Nobody says the window showed: the toolbar's own checks notice it, every time.
+    for (int round = 0; round < 3; ++round) {
+        auto fullScreen = ShowFullScreen(toolbar, false);
+        EXPECT_TRUE(qlntest::PumpUntil([&] { return !Topmost(toolbar); }, kYieldsWithinMs)) << "round " << round;
+        fullScreen.reset();
+        ASSERT_TRUE(qlntest::PumpUntil([&] { return Topmost(toolbar); }, 2000));
+    }
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLNHOST_EXIT"), 0, 0);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(host->WaitExit(20000, &exitCode));
 }
 
 // The shown tag of a host process, or null.

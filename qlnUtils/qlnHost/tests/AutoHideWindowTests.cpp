@@ -119,10 +119,12 @@ TEST_F(FullScreenWindows, TheShellsDesktopIsNoFullScreenApplication) {
     EXPECT_FALSE(IsMonitorFullScreen(monitor, HostOsLevel()));
 }
 
-// Answers the full-screen check's queries from the system and counts them.
+// Answers the full-screen check's queries from the system and counts them, and the walks;
+// centre, when set, stands for whatever window is at a monitor's centre.
 struct CountingQueries : IWindowQueries {
     void TopLevelWindows(std::vector<HWND>& windows) override {
         ++count;
+        ++walks;
         system.TopLevelWindows(windows);
     }
     HWND Foreground() override { return ++count, system.Foreground(); }
@@ -134,9 +136,12 @@ struct CountingQueries : IWindowQueries {
     bool HasClass(HWND window, const wchar_t* name) override { return ++count, system.HasClass(window, name); }
     HWND ShellWindow() override { return ++count, system.ShellWindow(); }
     bool MonitorRect(HMONITOR monitor, RECT* rect) override { return ++count, system.MonitorRect(monitor, rect); }
+    HWND WindowAt(POINT point) override { return ++count, centre ? centre : system.WindowAt(point); }
 
     IWindowQueries& system = SystemWindowQueries();
     int count = 0;
+    int walks = 0;
+    HWND centre = nullptr;
 };
 
 TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndChangesStillShow) {
@@ -151,11 +156,11 @@ TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndChangesStillShow) 
     const int level = HostOsLevel();
     ASSERT_EQ(std::vector<bool>({true, true}), check.Check(asked, level));
 
-    // The foreground, and the deciding window's style and rectangle.
+    // The foreground, the deciding window's style and rectangle, and the window at the centre.
     const int checks = FullScreenCheck::kWalkEvery - 2;
     queries.count = 0;
     for (int i = 0; i < checks; ++i) EXPECT_TRUE(check.Check(asked, level)[0]);
-    EXPECT_LE(queries.count, 3 * checks);
+    EXPECT_LE(queries.count, 4 * checks);
 
     const HWND cover = covering.Handle();
     const RECT full = monitorRect;
@@ -214,6 +219,23 @@ TEST_F(FullScreenWindows, AnUnchangedDesktopCostsFewQueriesAndChangesStillShow) 
             answer = check.Check(asked, level)[0];
         EXPECT_EQ(step.fullScreen, answer);
     }
+}
+
+TEST_F(FullScreenWindows, AnotherWindowAtAMonitorsCentreBringsAWalk) {
+    // Windows that programs show without activation, and without a word from the system,
+    // change the window at the centre of the monitor they cover.
+    TestWindow other(0, RECT{100, 100, 400, 300}, false);
+    CountingQueries queries;
+    FullScreenCheck check(queries);
+    const std::vector<HMONITOR> asked = {monitor};
+    const int level = HostOsLevel();
+    check.Check(asked, level);
+    ASSERT_EQ(1, queries.walks);
+    queries.centre = other.Handle();
+    for (int i = 0; i < 2 && queries.walks == 1; ++i) check.Check(asked, level);
+    EXPECT_EQ(2, queries.walks) << "within two checks";
+    for (int i = 0; i < 2; ++i) check.Check(asked, level);
+    EXPECT_EQ(2, queries.walks) << "the walk remembers the new centre window";
 }
 
 // Records the watch's answers; may take another client out of the watch from inside an

@@ -75,6 +75,11 @@ bool IsFullPath(const std::wstring& path) {
     return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
 }
 
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
 bool IsBelowFolder(const std::wstring& folder, const std::wstring& path) {
     PathComponents outer, inner;
     if (!SplitComponents(folder, &outer) || !SplitComponents(path, &inner)) return false;

@@ -23,6 +23,10 @@ inline bool IsPlainFileName(const std::wstring& name) { return IsPlainFileName(n
 // the current drive or folder.
 bool IsFullPath(const std::wstring& path);
 
+// Whole names equal with letter case ignored, as the file system (and the profile
+// functions) compare them.
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b);
+
 // True when a path lies strictly below a folder: the folder's components begin the path's,
 // compared without case as the file system does, and at least one more follows. The folder
 // itself, with or without a closing separator, is NOT below it. '\' and '/' both separate.

@@ -48,6 +48,15 @@ bool CreateFolderTree(const std::wstring& folder) {
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
 }
 
+std::wstring CreateNewFolder(const std::function<std::wstring(int attempt)>& nameOf) {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::wstring folder = nameOf(attempt);
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+    }
+    return std::wstring();
+}
+
 std::wstring FinalPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH + 8);
     for (;;) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <functional>
 #include <string>
 
 namespace qln {
@@ -19,6 +20,11 @@ std::wstring ProfileFolder(bool portable, const std::wstring& programFolder);
 
 // The folder and any missing parents; an existing folder is no error.
 bool CreateFolderTree(const std::wstring& folder);
+
+// Makes a folder that did not exist: the first of nameOf(1), nameOf(2)... (at most 100)
+// that can be made. Its name, or empty when one of them fails for another reason than
+// being there already, or all are there.
+std::wstring CreateNewFolder(const std::function<std::wstring(int attempt)>& nameOf);
 
 // The path of a file or folder with every link followed ("\\?\C:\..."), the same for
 // every spelling of it (another drive letter leading there, a short name); empty when it

@@ -10,11 +10,10 @@ namespace qln {
 // notification area) starts again, so notification icons and appbars come back.
 UINT TaskbarCreatedMessage();
 
-// Windows Vista and later drop messages that a process of lower integrity (the shell)
-// sends to the windows of an elevated process unless the window lets them through. Asks
-// for the message on the window (ChangeWindowMessageFilterEx with MSGFLT_ALLOW, Windows 7),
-// else for the whole process (ChangeWindowMessageFilter with MSGFLT_ADD, Windows Vista);
-// before Vista nothing is filtered. False for no window or message, or when refused.
+// Windows drops messages that a process of lower integrity (the shell) sends to the
+// windows of an elevated process unless the window lets them through. Asks for the
+// message on the window (ChangeWindowMessageFilterEx with MSGFLT_ALLOW). False for no
+// window or message, or when refused.
 bool AllowShellMessage(HWND window, UINT message);
 
 // The call AllowShellMessage makes, in the form of ChangeWindowMessageFilterEx (the change

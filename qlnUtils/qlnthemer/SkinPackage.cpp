@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "ProgramPaths.h"
 #include "SkinNames.h"
 #include "SkinStaging.h"
 #include "Unzipper.h"
@@ -79,14 +80,10 @@ std::wstring MakePrivateFolder(std::wstring temp) {
     }
     if (temp.back() != L'\\') temp += L'\\';
     static LONG counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring folder = temp + L"qlnskins-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                    std::to_wstring(GetTickCount()) + L"-" +
-                                    std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
-        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
-    }
-    return std::wstring();
+    return qln::CreateNewFolder([&](int) {
+        return temp + L"qlnskins-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) +
+               L"-" + std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
+    });
 }
 
 bool Stopped(const SkinJobControl& control) { return control.cancel && *control.cancel; }
@@ -158,14 +155,11 @@ std::wstring MakeStagingFolder(const std::wstring& root) {
     static const std::wstring mark = ProcessMark(GetCurrentProcess(), GetCurrentProcessId());
     static LONG counter = 0;
     if (mark.empty() || !CUnzipper::CreateFolderW(root.c_str())) return std::wstring();
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    return qln::CreateNewFolder([&](int) {
         wchar_t number[16];
         swprintf(number, 16, L"-%lx", static_cast<unsigned long>(InterlockedIncrement(&counter)));
-        const std::wstring folder = root + qln::kSkinStagingPrefix + mark + number + L"\\";
-        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
-    }
-    return std::wstring();
+        return root + qln::kSkinStagingPrefix + mark + number + L"\\";
+    });
 }
 
 // Whether the process that made the staging folder of this name still runs.

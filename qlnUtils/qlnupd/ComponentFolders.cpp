@@ -5,11 +5,6 @@
 #include "FileNames.h"
 #include "Handles.h"
 
-bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 bool ListFolder(const std::wstring& folder, std::vector<WIN32_FIND_DATAW>* entries) {
     entries->clear();
     WIN32_FIND_DATAW found;
@@ -38,7 +33,7 @@ bool IsFreeOfLinks(const std::wstring& base, const std::wstring& path) {
 bool DeleteFolderAround(const std::wstring& folder, const std::vector<std::wstring>& kept) {
     bool keepsSome = false;
     for (const std::wstring& path : kept) {
-        if (IsSameFolder(path, folder)) return true;
+        if (qln::SameIgnoringCase(path, folder)) return true;
         if (qln::IsBelowFolder(folder, path)) keepsSome = true;
     }
     std::vector<WIN32_FIND_DATAW> entries;
@@ -58,7 +53,7 @@ bool DeleteFolderAround(const std::wstring& folder, const std::vector<std::wstri
             // A kept folder reached through a link keeps the link.
             bool leadsToKept = false;
             for (const std::wstring& keptPath : kept)
-                leadsToKept = leadsToKept || IsSameFolder(keptPath, path) || qln::IsBelowFolder(path, keptPath);
+                leadsToKept = leadsToKept || qln::SameIgnoringCase(keptPath, path) || qln::IsBelowFolder(path, keptPath);
             if (!leadsToKept) done = RemoveDirectoryW(path.c_str()) && done;
         }
     }

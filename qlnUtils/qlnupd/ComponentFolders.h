@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-// Two full paths written alike, letter case aside, as the file system compares names.
-bool IsSameFolder(const std::wstring& a, const std::wstring& b);
 
 // What the folder holds, "." and ".." left out, read whole before the caller changes any
 // of it. False when the folder cannot be listed.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "FileNames.h"
 #include "WholeFile.h"
 
 namespace {
@@ -104,11 +105,6 @@ std::wstring Trimmed(const std::wstring& text) {
     return text.substr(first, text.find_last_not_of(kSpaces) - first + 1);
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 // As the profile functions read a line: "[name]" (up to the last "]") starts a section;
 // any other line is a key, named by what comes before its "=", or by all of it.
 bool IsSection(const std::wstring& trimmed, std::wstring* name) {
@@ -128,7 +124,7 @@ void SetValue(std::vector<std::wstring>* lines, const std::wstring& section, con
               const std::wstring& value) {
     std::wstring name;
     size_t at = 0;
-    while (at < lines->size() && !(IsSection(Trimmed((*lines)[at]), &name) && SameName(name, section))) ++at;
+    while (at < lines->size() && !(IsSection(Trimmed((*lines)[at]), &name) && qln::SameIgnoringCase(name, section))) ++at;
     if (at == lines->size()) {
         lines->push_back(L"[" + section + L"]");
         lines->push_back(key + L"=" + value);
@@ -140,7 +136,7 @@ void SetValue(std::vector<std::wstring>* lines, const std::wstring& section, con
         if (IsSection(trimmed, &name)) break;
         if (trimmed.empty()) continue;
         const std::wstring existing = KeyOf(trimmed);
-        if (SameName(existing, key)) {
+        if (qln::SameIgnoringCase(existing, key)) {
             (*lines)[at] = existing + L"=" + value;
             return;
         }

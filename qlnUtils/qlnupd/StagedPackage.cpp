@@ -36,7 +36,7 @@ bool CStagedPackage::MakeStagingFolder() {
     const bool below = qln::IsBelowFolder(m_programFolder, m_destination);
     std::wstring program = m_programFolder;
     if (!program.empty() && program.back() == L'\\') program.pop_back();
-    if (!below && !IsSameFolder(program, m_destination)) return false;
+    if (!below && !qln::SameIgnoringCase(program, m_destination)) return false;
     const std::wstring parent = below ? m_destination.substr(0, m_destination.find_last_of(L'\\')) : m_destination;
     // The folders missing on the way to it, made from the outermost and removed again
     // when the package does not stay.
@@ -51,17 +51,11 @@ bool CStagedPackage::MakeStagingFolder() {
         }
         start = end + 1;
     }
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        // Hidden, and gone again whatever the outcome.
-        const std::wstring staging = parent + L"\\~qlnupd" + std::to_wstring(attempt);
-        if (CreateDirectoryW(staging.c_str(), nullptr)) {
-            m_staging = staging;
-            SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
-            return CreateDirectoryW((m_staging + L"\\new").c_str(), nullptr) != FALSE;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    return false;
+    m_staging = qln::CreateNewFolder([&](int attempt) { return parent + L"\\~qlnupd" + std::to_wstring(attempt); });
+    if (m_staging.empty()) return false;
+    // Hidden, and gone again whatever the outcome.
+    SetFileAttributesW(m_staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return CreateDirectoryW((m_staging + L"\\new").c_str(), nullptr) != FALSE;
 }
 
 bool CStagedPackage::Unpack(CUnzipper* zip) {

@@ -233,7 +233,7 @@ std::vector<std::wstring> CUninstaller::OtherComponentFolders(const std::wstring
         if (length == 0 || length >= MAX_PATH) continue;
         path.assign(full, length);
         while (!path.empty() && path.back() == L'\\') path.pop_back();
-        if (IsSameFolder(path, folder))
+        if (qln::SameIgnoringCase(path, folder))
             *shared = true;
         else if (qln::IsBelowFolder(folder, path))
             below.push_back(path);
